@@ -1,0 +1,33 @@
+# "make" builds ./Quindle; CMake does the work underneath in $(BUILD).
+BUILD  ?= build
+PREFIX ?= /usr/local
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE  ?= cmake
+
+.PHONY: all configure libs test check bench install clean
+
+all: configure
+	$(CMAKE) --build $(BUILD) --target Quindle -j $(JOBS)
+	cp -f $(BUILD)/Quindle ./Quindle
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+libs: configure
+	$(CMAKE) --build $(BUILD) --target orvella rootlite -j $(JOBS)
+
+# Builds everything (tools, tests, benchmarks) and runs the suite.
+test check: configure
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+	cp -f $(BUILD)/Quindle ./Quindle
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+	$(BUILD)/bench/run_all
+
+install: all libs
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) ./Quindle

@@ -1,0 +1,2 @@
+// Placeholder until the conversion tool lands.
+int main() { return 0; }

@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_Rtypes
+#define ROOTLITE_Rtypes
+#include "RtypesCore.h"
+#endif
