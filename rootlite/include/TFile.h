@@ -1,0 +1,93 @@
+#ifndef ROOTLITE_TFile
+#define ROOTLITE_TFile
+
+#include "TDirectoryFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rootlite {
+class Compressor;
+class WBuffer;
+struct RecordKey;
+struct RecordInfo;
+} // namespace rootlite
+
+// A ROOT file opened for writing ("RECREATE", "CREATE"/"NEW"). Objects are written as they
+// are Write()n; the StreamerInfo record, the keys list, the free-segments record and the
+// final header are written by Close(), which also runs when the program ends.
+class TFile : public TDirectoryFile {
+public:
+    // Files grow into the 64-bit layout beyond this size, as ROOT's do.
+    static constexpr Long64_t kStartBigFile = 2000000000;
+
+    TFile(const char *fname, Option_t *option = "", const char *ftitle = "", Int_t compress = 1);
+    ~TFile() override;
+    // Returns null (with an error line on standard error) when the file cannot be made.
+    static TFile *Open(const char *name, Option_t *option = "", const char *ftitle = "",
+                       Int_t compress = 1, Int_t netopt = 0);
+
+    Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) override;
+    Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) const override;
+    void Close(Option_t *option = "") override;
+    Bool_t IsOpen() const;
+    Bool_t IsWritable() const override { return IsOpen(); }
+    Long64_t GetEND() const { return fEND; }
+    Long64_t GetSize() const { return fEND; }
+    Int_t GetCompressionSettings() const { return fCompress; }
+    Int_t GetCompressionLevel() const { return fCompress % 100; }
+    Int_t GetCompressionAlgorithm() const { return fCompress / 100; }
+    void SetCompressionSettings(Int_t settings);
+    void SetCompressionLevel(Int_t level) { SetCompressionSettings(100 * (fCompress / 100) + level); }
+    Int_t GetVersion() const;
+    Bool_t TestWriteError() const { return fWriteError; }
+
+    // --- used by rootlite's writers ---
+    // The key length a record with this key would have if allocated now.
+    int KeyLength(const rootlite::RecordKey &key) const;
+    // Appends one record: the key, then the payload, compressed where that helps.
+    bool WriteRecord(const rootlite::RecordKey &key, const rootlite::WBuffer &payload,
+                     rootlite::RecordInfo &out);
+    // Classes whose objects went into this file; their StreamerInfos are written on Close.
+    void AddClasses(const rootlite::WBuffer &payload);
+    // Marks a record's bytes [first, last] as free.
+    void FreeRange(Long64_t first, Long64_t last) { fGaps.emplace_back(first, last); }
+
+private:
+    friend class TDirectoryFile;
+    bool WriteAt(Long64_t offset, const void *data, size_t len);
+    bool Flush();
+    bool WriteDirect(Long64_t offset, const void *data, size_t len);
+    void WriteHeader();
+    void WriteTopDirectory();
+    void WriteStreamerInfo();
+    void WriteKeysList();
+    void WriteFreeSegments();
+    std::vector<uint8_t> KeyHeader(const rootlite::RecordKey &key, const rootlite::RecordInfo &r) const;
+
+    int fD = -1;
+    std::string fRealName;
+    Int_t fCompress = 1;
+    Long64_t fBEGIN = 100;
+    Long64_t fEND = 0;
+    Long64_t fSeekFree = 0;
+    Int_t fNbytesFree = 0;
+    Long64_t fSeekInfo = 0;
+    Int_t fNbytesInfo = 0;
+    Int_t fNbytesBegin = 0; // the top-directory record
+    unsigned char fUUID[16] = {};
+    bool fWriteError = false;
+    bool fClosed = false;
+    std::vector<const TClass *> fClasses;
+    std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
+    std::vector<uint8_t> fOut;                          // write-behind buffer for appends
+    Long64_t fOutStart = 0;
+    std::vector<uint8_t> fZipped;                       // compressed payload, reused
+    std::unique_ptr<rootlite::Compressor> fCompressor;
+
+    ROOTLITE_CLASS(TFile)
+};
+
+#endif

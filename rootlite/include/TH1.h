@@ -1,0 +1,186 @@
+#ifndef ROOTLITE_TH1
+#define ROOTLITE_TH1
+
+#include "TArrayD.h"
+#include "TArrayF.h"
+#include "TAttFill.h"
+#include "TAttLine.h"
+#include "TAttMarker.h"
+#include "TAxis.h"
+#include "TNamed.h"
+
+class TDirectory;
+class TF1;
+class TList;
+
+// Histogram base. Statistics are kept as ROOT keeps them: fEntries counts fills (and
+// SetBinContent calls), fTsumw... sum the in-range fills only, fSumw2 holds per-bin sums of
+// squared weights when errors are kept; SetBinContent leaves the sums to be recomputed from
+// the bin contents.
+class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
+public:
+    enum EBinErrorOpt { kNormal = 0, kPoisson = 1, kPoisson2 = 2 };
+    enum EStatusBits { kNoStats = BIT(9), kIsNotW = BIT(11) };
+    static constexpr Int_t kNstat = 13;
+
+    TH1(const TH1 &) = delete;
+    TH1 &operator=(const TH1 &) = delete;
+    ~TH1() override;
+
+    virtual Int_t Fill(Double_t x);
+    virtual Int_t Fill(Double_t x, Double_t w);
+    virtual Int_t Fill(Double_t x, Double_t y, Double_t w);
+    virtual void AddBinContent(Int_t bin) { AddBinContent(bin, 1.0); }
+    virtual void AddBinContent(Int_t bin, Double_t w) = 0;
+    virtual Double_t GetBinContent(Int_t bin) const;
+    virtual Double_t GetBinContent(Int_t binx, Int_t biny) const { return GetBinContent(GetBin(binx, biny)); }
+    virtual void SetBinContent(Int_t bin, Double_t content);
+    virtual void SetBinContent(Int_t binx, Int_t biny, Double_t content)
+    {
+        SetBinContent(GetBin(binx, biny), content);
+    }
+    virtual Double_t GetBinError(Int_t bin) const;
+    virtual void SetBinError(Int_t bin, Double_t error);
+    virtual Int_t GetBin(Int_t binx, Int_t biny = 0, Int_t binz = 0) const;
+    virtual Int_t FindBin(Double_t x, Double_t y = 0, Double_t z = 0);
+    virtual Double_t GetBinCenter(Int_t bin) const { return fXaxis.GetBinCenter(bin); }
+
+    virtual void GetStats(Double_t *stats) const;
+    virtual void PutStats(Double_t *stats);
+    virtual Double_t GetMean(Int_t axis = 1) const;
+    virtual Double_t GetStdDev(Int_t axis = 1) const;
+    virtual Double_t GetRMS(Int_t axis = 1) const { return GetStdDev(axis); }
+    virtual Double_t GetEntries() const { return fEntries; }
+    virtual void SetEntries(Double_t n) { fEntries = n; }
+    virtual Double_t GetEffectiveEntries() const;
+    virtual Double_t GetSumOfWeights() const;
+    virtual Double_t Integral(Option_t *option = "") const;
+    virtual Double_t Integral(Int_t binx1, Int_t binx2, Option_t *option = "") const;
+    virtual void Sumw2(Bool_t flag = kTRUE);
+    Int_t GetSumw2N() const { return fSumw2.fN; }
+    const TArrayD *GetSumw2() const { return &fSumw2; }
+    virtual void Reset(Option_t *option = "");
+    virtual void ResetStats();
+
+    TAxis *GetXaxis() { return &fXaxis; }
+    TAxis *GetYaxis() { return &fYaxis; }
+    TAxis *GetZaxis() { return &fZaxis; }
+    const TAxis *GetXaxis() const { return &fXaxis; }
+    const TAxis *GetYaxis() const { return &fYaxis; }
+    const TAxis *GetZaxis() const { return &fZaxis; }
+    virtual void SetXTitle(const char *title) { fXaxis.SetTitle(title); }
+    virtual void SetYTitle(const char *title) { fYaxis.SetTitle(title); }
+    virtual void SetZTitle(const char *title) { fZaxis.SetTitle(title); }
+    virtual Int_t GetNbinsX() const { return fXaxis.GetNbins(); }
+    virtual Int_t GetNbinsY() const { return fYaxis.GetNbins(); }
+    virtual Int_t GetNbinsZ() const { return fZaxis.GetNbins(); }
+    virtual Int_t GetNcells() const { return fNcells; }
+    virtual Int_t GetDimension() const { return fDimension; }
+
+    // The display range; -1111 means "not set".
+    virtual void SetMinimum(Double_t minimum = -1111) { fMinimum = minimum; }
+    virtual void SetMaximum(Double_t maximum = -1111) { fMaximum = maximum; }
+    virtual Double_t GetMinimumStored() const { return fMinimum; }
+    virtual Double_t GetMaximumStored() const { return fMaximum; }
+    // The stored value if set, otherwise the smallest (largest) in-range bin content.
+    virtual Double_t GetMinimum(Double_t minval = -1e300) const;
+    virtual Double_t GetMaximum(Double_t maxval = 1e300) const;
+    virtual Int_t GetMaximumBin() const;
+    virtual Int_t GetMinimumBin() const;
+
+    void SetOption(Option_t *option = " ") { fOption = option; }
+    Option_t *GetOption() const { return fOption.Data(); }
+    TList *GetListOfFunctions() const { return fFunctions; }
+    virtual TF1 *GetFunction(const char *name) const;
+
+    TDirectory *GetDirectory() const { return fDirectory; }
+    virtual void SetDirectory(TDirectory *dir);
+    static void AddDirectory(Bool_t add = kTRUE);
+    static Bool_t AddDirectoryStatus();
+    static void SetDefaultSumw2(Bool_t sumw2 = kTRUE);
+    static Bool_t GetDefaultSumw2();
+    static void StatOverflows(Bool_t flag = kTRUE);
+    static Bool_t GetStatOverflows();
+
+    void Draw(Option_t *option = "") override;
+    void Print(Option_t *option = "") const override;
+    void RecursiveRemove(TObject *obj) override;
+
+    // Cell access without statistics (fArray of the concrete class).
+    virtual Double_t RetrieveBinContent(Int_t bin) const = 0;
+    virtual void UpdateBinContent(Int_t bin, Double_t content) = 0;
+
+protected:
+    TH1();
+    TH1(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
+    // Allocates the cells of the concrete class.
+    virtual void SetCells(Int_t ncells) = 0;
+    void Build();
+    Bool_t StatOverflowsNow() const;
+
+    Int_t fNcells = 0;
+    TAxis fXaxis;
+    TAxis fYaxis;
+    TAxis fZaxis;
+    Short_t fBarOffset = 0;
+    Short_t fBarWidth = 1000;
+    Double_t fEntries = 0;
+    Double_t fTsumw = 0;
+    Double_t fTsumw2 = 0;
+    Double_t fTsumwx = 0;
+    Double_t fTsumwx2 = 0;
+    Double_t fMaximum = -1111;
+    Double_t fMinimum = -1111;
+    Double_t fNormFactor = 0;
+    TArrayD fContour;
+    TArrayD fSumw2;
+    TString fOption;
+    TList *fFunctions = nullptr;
+    Int_t fBufferSize = 0;
+    Double_t *fBuffer = nullptr;
+    EBinErrorOpt fBinStatErrOpt = kNormal;
+    TDirectory *fDirectory = nullptr; //! not written
+    Int_t fDimension = 1;             //! not written
+
+    ROOTLITE_CLASS(TH1)
+};
+
+class TH1F : public TH1, public TArrayF {
+public:
+    TH1F();
+    TH1F(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
+    ~TH1F() override;
+    void AddBinContent(Int_t bin) override { ++fArray[bin]; }
+    void AddBinContent(Int_t bin, Double_t w) override { fArray[bin] += static_cast<Float_t>(w); }
+    void Reset(Option_t *option = "") override;
+    Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
+    void UpdateBinContent(Int_t bin, Double_t content) override
+    {
+        fArray[bin] = static_cast<Float_t>(content);
+    }
+
+protected:
+    void SetCells(Int_t ncells) override { TArrayF::Set(ncells); }
+
+    ROOTLITE_CLASS(TH1F)
+};
+
+class TH1D : public TH1, public TArrayD {
+public:
+    TH1D();
+    TH1D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
+    ~TH1D() override;
+    void AddBinContent(Int_t bin) override { ++fArray[bin]; }
+    void AddBinContent(Int_t bin, Double_t w) override { fArray[bin] += w; }
+    void Reset(Option_t *option = "") override;
+    Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
+    void UpdateBinContent(Int_t bin, Double_t content) override { fArray[bin] = content; }
+
+protected:
+    friend class TH2;
+    void SetCells(Int_t ncells) override { TArrayD::Set(ncells); }
+
+    ROOTLITE_CLASS(TH1D)
+};
+
+#endif

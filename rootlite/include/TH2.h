@@ -1,0 +1,58 @@
+#ifndef ROOTLITE_TH2
+#define ROOTLITE_TH2
+
+#include "TH1.h"
+
+class TH2 : public TH1 {
+public:
+    ~TH2() override;
+
+    Int_t Fill(Double_t x) override;
+    Int_t Fill(Double_t x, Double_t y) override;
+    Int_t Fill(Double_t x, Double_t y, Double_t w) override;
+    using TH1::GetBinContent;
+    using TH1::SetBinContent;
+    void GetStats(Double_t *stats) const override;
+    void PutStats(Double_t *stats) override;
+    void Reset(Option_t *option = "") override;
+
+    // The y distribution summed over x bins firstxbin to lastxbin (all bins, flows included,
+    // when lastxbin < firstxbin), as a new TH1D in the current directory.
+    virtual TH1D *ProjectionY(const char *name = "_py", Int_t firstxbin = 0, Int_t lastxbin = -1,
+                              Option_t *option = "") const;
+    virtual TH1D *ProjectionX(const char *name = "_px", Int_t firstybin = 0, Int_t lastybin = -1,
+                              Option_t *option = "") const;
+
+protected:
+    TH2();
+    TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
+        Int_t nbinsy, Double_t ylow, Double_t yup);
+    TH1D *DoProjection(bool onX, const char *name, Int_t first, Int_t last) const;
+
+    Double_t fScalefactor = 1;
+    Double_t fTsumwy = 0;
+    Double_t fTsumwy2 = 0;
+    Double_t fTsumwxy = 0;
+
+    ROOTLITE_CLASS(TH2)
+};
+
+class TH2D : public TH2, public TArrayD {
+public:
+    TH2D();
+    TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
+         Int_t nbinsy, Double_t ylow, Double_t yup);
+    ~TH2D() override;
+    void AddBinContent(Int_t bin) override { ++fArray[bin]; }
+    void AddBinContent(Int_t bin, Double_t w) override { fArray[bin] += w; }
+    void Reset(Option_t *option = "") override;
+    Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
+    void UpdateBinContent(Int_t bin, Double_t content) override { fArray[bin] = content; }
+
+protected:
+    void SetCells(Int_t ncells) override { TArrayD::Set(ncells); }
+
+    ROOTLITE_CLASS(TH2D)
+};
+
+#endif

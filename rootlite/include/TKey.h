@@ -1,0 +1,38 @@
+#ifndef ROOTLITE_TKey
+#define ROOTLITE_TKey
+
+#include "TDatime.h"
+#include "TNamed.h"
+
+// The header of one record in a file: what was stored, where, and how big.
+class TKey : public TNamed {
+public:
+    TKey() = default;
+    const char *GetClassName() const { return fClassName.Data(); }
+    Short_t GetCycle() const { return fCycle; }
+    Int_t GetNbytes() const { return fNbytes; }
+    Int_t GetObjlen() const { return fObjlen; }
+    Int_t GetKeylen() const { return fKeylen; }
+    Version_t GetVersion() const { return fVersion; }
+    Long64_t GetSeekKey() const { return fSeekKey; }
+    Long64_t GetSeekPdir() const { return fSeekPdir; }
+    const TDatime &GetDatime() const { return fDatime; }
+    Bool_t IsCompressed() const { return fObjlen > fNbytes - fKeylen; }
+
+private:
+    friend class TDirectoryFile;
+    friend class TFile;
+    Int_t fNbytes = 0;
+    Int_t fObjlen = 0;
+    TDatime fDatime;
+    Short_t fKeylen = 0;
+    Short_t fCycle = 0;
+    Version_t fVersion = 4;
+    Long64_t fSeekKey = 0;
+    Long64_t fSeekPdir = 0;
+    TString fClassName;
+
+    ROOTLITE_CLASS(TKey)
+};
+
+#endif

@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TList
+#define ROOTLITE_TList
+#include "TCollection.h"
+#endif

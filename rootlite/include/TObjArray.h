@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TObjArray
+#define ROOTLITE_TObjArray
+#include "TCollection.h"
+#endif

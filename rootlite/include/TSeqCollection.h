@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TSeqCollection
+#define ROOTLITE_TSeqCollection
+#include "TCollection.h"
+#endif

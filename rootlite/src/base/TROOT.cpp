@@ -1,0 +1,158 @@
+#include "TROOT.h"
+
+#include "TClass.h"
+#include "TError.h"
+#include "TFile.h"
+#include "TKey.h"
+#include "io/ClassDesc.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+bool gAlive = false;
+
+void closeAtExit()
+{
+    if (gAlive) gROOT->CloseFiles();
+}
+} // namespace
+
+TROOT::TROOT()
+    : TDirectory("root", "The ROOT of EVERYTHING"), fFiles(new TList), fCanvases(new TList),
+      fFunctions(new TList), fCleanups(new TList)
+{
+}
+
+TROOT::~TROOT()
+{
+    gAlive = false;
+    delete fFiles;
+    delete fCanvases;
+    delete fFunctions;
+    delete fCleanups;
+}
+
+TROOT *ROOT::GetROOT()
+{
+    // Never destroyed: objects may still be deleted by static destructors after main.
+    static TROOT *root = [] {
+        auto *r = new TROOT;
+        gAlive = true;
+        std::atexit(closeAtExit);
+        return r;
+    }();
+    return root;
+}
+
+void ROOT::Internal::CleanupObject(TObject *obj)
+{
+    if (gAlive) gROOT->RecursiveRemove(obj);
+}
+
+TObject *TROOT::FindObject(const char *name) const
+{
+    if (!name || !*name) return nullptr;
+    if (TObject *o = fFiles->FindObject(name)) return o;
+    if (TObject *o = fFunctions->FindObject(name)) return o;
+    if (TObject *o = fCanvases->FindObject(name)) return o;
+    if (TObject *o = fList->FindObject(name)) return o;
+    TDirectory *cur = gDirectory;
+    if (cur && cur != this)
+        if (TObject *o = cur->FindObject(name)) return o;
+    // Objects drawn on a canvas.
+    for (TObject *c : *fCanvases)
+        if (TObject *o = c->FindObject(name)) return o;
+    return nullptr;
+}
+
+TObject *TROOT::FindObject(const TObject *obj) const
+{
+    if (!obj) return nullptr;
+    for (const TList *l : {fFiles, fFunctions, fCanvases, fList})
+        if (TObject *o = l->FindObject(obj)) return o;
+    TDirectory *cur = gDirectory;
+    if (cur && cur != this) return cur->FindObject(obj);
+    return nullptr;
+}
+
+TObject *TROOT::FindObjectAny(const char *name) const
+{
+    if (TObject *o = FindObject(name)) return o;
+    for (TObject *f : *fFiles)
+        if (TObject *o = static_cast<TDirectory *>(f)->FindObject(name)) return o;
+    return nullptr;
+}
+
+Long_t TROOT::ProcessLine(const char *line, Int_t *error)
+{
+    std::string text(line ? line : "");
+    size_t b = 0;
+    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    if (error) *error = 0;
+    if (text.compare(b, 8, "#include") == 0) return 0; // the classes are compiled in
+    if (b == text.size()) return 0;
+    Error("TROOT::ProcessLine", "there is no interpreter in this program; line not executed: %s",
+          text.c_str() + b);
+    if (error) *error = 3; // TInterpreter::kFatal
+    return 0;
+}
+
+void TROOT::RecursiveRemove(TObject *obj)
+{
+    fList->RecursiveRemove(obj);
+    fFunctions->RecursiveRemove(obj);
+    fCanvases->RecursiveRemove(obj);
+    fCleanups->RecursiveRemove(obj);
+    fFiles->RecursiveRemove(obj);
+    for (TObject *c : *fCanvases) c->RecursiveRemove(obj);
+    for (TObject *f : *fFiles) f->RecursiveRemove(obj);
+}
+
+void TROOT::CloseFiles()
+{
+    while (fFiles->GetSize() > 0) {
+        TObject *f = fFiles->First();
+        static_cast<TFile *>(f)->Close();
+        fFiles->Remove(f);
+    }
+}
+
+// --- class identities of objects that are never streamed ------------------------------------
+
+namespace {
+TClass *unstreamed(const char *name, const char *title)
+{
+    auto *d = new rootlite::ClassDesc;
+    d->writesInfo = false;
+    return rootlite::ClassDesc::Make(name, title, 0, d);
+}
+} // namespace
+
+TClass *TROOT::Class()
+{
+    static TClass *c = unstreamed("TROOT", "Top level structure");
+    return c;
+}
+TClass *TDirectory::Class()
+{
+    static TClass *c = unstreamed("TDirectory", "Describe directory structure in memory");
+    return c;
+}
+TClass *TDirectoryFile::Class()
+{
+    static TClass *c = unstreamed("TDirectoryFile", "Describe directory structure on disk");
+    return c;
+}
+TClass *TFile::Class()
+{
+    static TClass *c = unstreamed("TFile", "ROOT file");
+    return c;
+}
+TClass *TKey::Class()
+{
+    static TClass *c = unstreamed("TKey", "Header description of a logical record on file.");
+    return c;
+}

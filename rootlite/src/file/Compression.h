@@ -1,0 +1,53 @@
+#ifndef ROOTLITE_FILE_COMPRESSION_H
+#define ROOTLITE_FILE_COMPRESSION_H
+
+// ROOT's compression framing. A compressed payload is a sequence of blocks, each covering at
+// most 0xFFFFFF input bytes and compressed on its own:
+//
+//   offset  size  content
+//   0       2     algorithm tag ("ZL" for zlib)
+//   2       1     method (8 = deflate)
+//   3       3     compressed size of this block, little-endian
+//   6       3     uncompressed size of this block, little-endian
+//   9       ...   the compressed bytes (for "ZL" a complete zlib stream: header, deflate
+//                 data, Adler-32)
+//
+// A payload whose blocks do not all shrink is stored as it is.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rootlite {
+
+class WBuffer;
+
+class Compressor {
+public:
+    virtual ~Compressor() = default;
+    // Compresses n bytes into dst (capacity cap); returns the size, or 0 when it does not fit.
+    virtual size_t Compress(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) = 0;
+    virtual const char *Tag() const = 0;
+    virtual uint8_t Method() const = 0;
+};
+
+// The compressor for a file's compression setting (100 * algorithm + level); null for level 0.
+// zlib serves every algorithm for now.
+std::unique_ptr<Compressor> MakeCompressor(int settings);
+
+constexpr size_t kMaxBlock = 0xFFFFFF;
+constexpr size_t kBlockHeader = 9;
+
+// Compresses the payload block by block and hands the framed blocks to sink. Returns false,
+// having possibly called sink already, when a block does not shrink.
+bool CompressPayload(const WBuffer &payload, Compressor &c,
+                     const std::function<bool(const uint8_t *, size_t)> &sink);
+
+// The same for a contiguous buffer; appends the framed blocks to out. False if not shrinking.
+bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out);
+
+} // namespace rootlite
+
+#endif

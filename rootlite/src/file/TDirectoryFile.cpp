@@ -1,0 +1,130 @@
+#include "TDirectoryFile.h"
+
+#include "TClass.h"
+#include "TError.h"
+#include "TFile.h"
+#include "TKey.h"
+#include "file/Record.h"
+#include "io/Buffer.h"
+#include "io/ClassDesc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+TDirectoryFile::TDirectoryFile(const char *name, const char *title)
+    : TDirectory(name, title), fKeys(new TList)
+{
+    fKeys->SetOwner(kTRUE);
+}
+
+TDirectoryFile::~TDirectoryFile()
+{
+    delete fKeys;
+    fKeys = nullptr;
+}
+
+Bool_t TDirectoryFile::IsWritable() const { return fFile && fFile->IsOpen(); }
+
+TKey *TDirectoryFile::FindKey(const char *name) const
+{
+    if (!fKeys || !name) return nullptr;
+    for (TObject *o : *fKeys)
+        if (std::strcmp(o->GetName(), name) == 0) return static_cast<TKey *>(o);
+    return nullptr;
+}
+
+Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_t *option, Int_t)
+{
+    if (!obj) return 0;
+    if (!IsWritable()) {
+        Error("TDirectoryFile::WriteTObject", "Directory %s is not writable", GetName());
+        return 0;
+    }
+    std::string opt(option ? option : "");
+    std::transform(opt.begin(), opt.end(), opt.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool overwrite = opt.find("overwrite") != std::string::npos;
+    const bool writeDelete = opt.find("writedelete") != std::string::npos;
+
+    rootlite::RecordKey key;
+    key.className = obj->ClassName();
+    key.name = name && *name ? name : obj->GetName();
+    key.title = obj->GetTitle();
+    if (key.title.size() > 32000) key.title.resize(32000); // ROOT's limit for key titles
+    key.seekPdir = fSeekDir;
+
+    TKey *first = FindKey(key.name.c_str());
+    if (overwrite && first) {
+        // Replaces the newest cycle: its record becomes free space.
+        DropKey(first);
+        first = FindKey(key.name.c_str());
+    }
+    key.cycle = first ? static_cast<Short_t>(first->GetCycle() + 1) : 1;
+
+    rootlite::WBuffer payload(static_cast<uint32_t>(fFile->KeyLength(key)));
+    TClass *cl = obj->IsA();
+    rootlite::StreamObject(payload, *cl, dynamic_cast<const void *>(obj));
+    if (!payload.Ok()) {
+        Error("TDirectoryFile::WriteTObject", "cannot serialise %s (%s): object too large",
+              key.name.c_str(), key.className.c_str());
+        return 0;
+    }
+    rootlite::RecordInfo info;
+    if (!fFile->WriteRecord(key, payload, info)) return 0;
+    fFile->AddClasses(payload);
+
+    auto *k = new TKey;
+    k->SetName(key.name.c_str());
+    k->SetTitle(key.title.c_str());
+    k->fClassName = key.className.c_str();
+    k->fCycle = key.cycle;
+    k->fNbytes = info.nbytes;
+    k->fObjlen = info.objlen;
+    k->fKeylen = info.keylen;
+    k->fVersion = info.version;
+    k->fSeekKey = info.seek;
+    k->fSeekPdir = key.seekPdir;
+    k->fDatime.Set(info.datime);
+
+    // The newest cycle goes in front of the older ones, so a bare name finds it first.
+    InsertKeyBefore(k, first);
+    if (writeDelete && first) DropKey(first);
+    fDatimeM.Set();
+    return info.nbytes;
+}
+
+void TDirectoryFile::InsertKeyBefore(TKey *k, TKey *before)
+{
+    std::vector<TObject *> keys(fKeys->begin(), fKeys->end());
+    keys.insert(std::find(keys.begin(), keys.end(), static_cast<TObject *>(before)), k);
+    const bool owner = fKeys->IsOwner();
+    fKeys->SetOwner(kFALSE);
+    fKeys->Clear();
+    for (TObject *o : keys) fKeys->Add(o);
+    fKeys->SetOwner(owner);
+}
+
+void TDirectoryFile::DropKey(TKey *k)
+{
+    fFile->FreeRange(k->GetSeekKey(), k->GetSeekKey() + k->GetNbytes() - 1);
+    fKeys->Remove(k);
+    delete k;
+}
+
+Int_t TDirectoryFile::Write(const char *, Int_t opt, Int_t bufsize)
+{
+    if (!IsWritable()) return 0;
+    TContext ctx(this);
+    Int_t nbytes = 0;
+    // Snapshot: writing may not add objects, but be safe against it.
+    std::vector<TObject *> objs(fList->begin(), fList->end());
+    for (TObject *obj : objs) nbytes += obj->Write(nullptr, opt, bufsize);
+    return nbytes;
+}
+
+Int_t TDirectoryFile::Write(const char *name, Int_t opt, Int_t bufsize) const
+{
+    return const_cast<TDirectoryFile *>(this)->Write(name, opt, bufsize);
+}

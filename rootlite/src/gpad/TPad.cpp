@@ -1,0 +1,242 @@
+#include "TPad.h"
+
+#include "TCanvas.h"
+#include "TClass.h"
+#include "TCollection.h"
+#include "TError.h"
+#include "TROOT.h"
+#include "io/ClassDesc.h"
+
+#include <vector>
+
+TVirtualPad *&TVirtualPad::Pad()
+{
+    static TVirtualPad *current = nullptr;
+    return current;
+}
+
+void TObject::AppendPad(Option_t *option)
+{
+    if (!gPad) gROOT->MakeDefCanvas();
+    if (!gPad || !gPad->IsEditable()) return;
+    gPad->GetListOfPrimitives()->Add(this, option ? option : "");
+    gPad->Modified();
+}
+
+TPad::TPad() : fPrimitives(new TList) {}
+
+TPad::TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Double_t xup,
+           Double_t yup, Color_t color, Short_t, Short_t)
+    : TVirtualPad(name, title), fPrimitives(new TList), fXlowNDC(xlow), fYlowNDC(ylow),
+      fWNDC(xup - xlow), fHNDC(yup - ylow)
+{
+    if (color >= 0) SetFillColor(color);
+    if (gPad) {
+        fMother = gPad;
+        fCanvas = gPad->GetCanvas();
+    }
+}
+
+TPad::~TPad()
+{
+    if (fPrimitives) {
+        Clear();
+        delete fPrimitives;
+        fPrimitives = nullptr;
+    }
+    if (gPad == this) gPad = fMother;
+}
+
+TVirtualPad *TPad::cd(Int_t subpadnumber)
+{
+    if (subpadnumber == 0) {
+        gPad = this;
+        return this;
+    }
+    TVirtualPad *sub = GetPad(subpadnumber);
+    if (sub) gPad = sub;
+    return sub;
+}
+
+TVirtualPad *TPad::GetPad(Int_t subpadnumber) const
+{
+    if (subpadnumber == 0) return const_cast<TPad *>(this);
+    for (TObject *o : *fPrimitives) {
+        if (!o->InheritsFrom(TPad::Class())) continue;
+        TPad *p = static_cast<TPad *>(o);
+        if (p->GetNumber() == subpadnumber) return p;
+    }
+    return nullptr;
+}
+
+void TPad::Clear(Option_t *)
+{
+    if (!fPrimitives) return;
+    // Sub-pads belong to their pad; drawn objects only leave it.
+    std::vector<TObject *> objs(fPrimitives->begin(), fPrimitives->end());
+    fPrimitives->Clear();
+    for (TObject *o : objs)
+        if (o->IsOnHeap() && o->TestBit(kCanDelete) && o->TestBit(kNotDeleted)) delete o;
+    cd();
+    Modified();
+}
+
+void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t color)
+{
+    if (nx <= 0) nx = 1;
+    if (ny <= 0) ny = 1;
+    Clear();
+    TVirtualPad *saved = gPad;
+    gPad = this;
+    const Double_t dx = 1.0 / nx, dy = 1.0 / ny;
+    Int_t n = 0;
+    // Numbered row by row from the top left, as ROOT numbers them.
+    for (Int_t iy = 0; iy < ny; ++iy) {
+        const Double_t y2 = 1 - iy * dy - ymargin, y1 = y2 - dy + 2 * ymargin;
+        for (Int_t ix = 0; ix < nx; ++ix) {
+            const Double_t x1 = ix * dx + xmargin, x2 = x1 + dx - 2 * xmargin;
+            ++n;
+            auto *pad = new TPad(Form("%s_%d", GetName(), n), Form("%s_%d", GetName(), n), x1, y1,
+                                 x2, y2, static_cast<Color_t>(color));
+            pad->fNumber = n;
+            pad->fMother = this;
+            pad->fCanvas = fCanvas;
+            pad->SetBit(kCanDelete);
+            fPrimitives->Add(pad);
+        }
+    }
+    gPad = saved;
+    Modified();
+}
+
+void TPad::Draw(Option_t *option)
+{
+    if (gPad && gPad != this) AppendPad(option);
+}
+
+void TPad::Update() { fModified = kFALSE; }
+
+TObject *TPad::FindObject(const char *name) const
+{
+    if (!fPrimitives) return nullptr;
+    if (TObject *o = fPrimitives->FindObject(name)) return o;
+    for (TObject *o : *fPrimitives)
+        if (o->InheritsFrom(TPad::Class()))
+            if (TObject *f = static_cast<TPad *>(o)->FindObject(name)) return f;
+    return nullptr;
+}
+
+TObject *TPad::FindObject(const TObject *obj) const
+{
+    if (!fPrimitives) return nullptr;
+    if (TObject *o = fPrimitives->FindObject(obj)) return o;
+    for (TObject *o : *fPrimitives)
+        if (o->InheritsFrom(TPad::Class()))
+            if (TObject *f = static_cast<TPad *>(o)->FindObject(obj)) return f;
+    return nullptr;
+}
+
+void TPad::RecursiveRemove(TObject *obj)
+{
+    if (!fPrimitives || !obj) return;
+    fPrimitives->RecursiveRemove(obj);
+    for (TObject *o : *fPrimitives)
+        if (o->InheritsFrom(TPad::Class())) o->RecursiveRemove(obj);
+    if (obj == fMother) fMother = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TPad()
+{
+    SetName(name ? name : "c1");
+    SetTitle(title ? title : "");
+    // ROOT's predefined canvas sizes.
+    if (form < 1 || form > 5) form = 1;
+    if (form == 1) Init(name, 10, 10, 700, 500);
+    else Init(name, 10 * form, 10 * form, 500, 500);
+}
+
+TCanvas::TCanvas(const char *name, const char *title, Int_t ww, Int_t wh) : TPad()
+{
+    SetName(name ? name : "c1");
+    SetTitle(title ? title : "");
+    Init(name, 10, 10, ww, wh);
+}
+
+TCanvas::TCanvas(const char *name, const char *title, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh)
+    : TPad()
+{
+    SetName(name ? name : "c1");
+    SetTitle(title ? title : "");
+    Init(name, wtopx, wtopy, ww, wh);
+}
+
+void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh)
+{
+    fCanvas = this;
+    fMother = nullptr;
+    fWindowTopX = wtopx;
+    fWindowTopY = wtopy;
+    fWindowWidth = ww;
+    fWindowHeight = wh;
+    SetBit(kMustCleanup);
+    TSeqCollection *canvases = gROOT->GetListOfCanvases();
+    if (TObject *old = canvases->FindObject(name ? name : "c1")) {
+        Warning("TCanvas::Constructor", "Deleting canvas with same name: %s", GetName());
+        delete old;
+    }
+    canvases->Add(this);
+    cd();
+}
+
+TCanvas::~TCanvas()
+{
+    if (gROOT) gROOT->GetListOfCanvases()->Remove(this);
+    if (gPad && (gPad == this || gPad->GetCanvas() == this)) gPad = nullptr;
+}
+
+void TCanvas::Update()
+{
+    ++fUpdates;
+    TPad::Update();
+}
+
+void TCanvas::Draw(Option_t *) { Modified(); }
+
+void TROOT::MakeDefCanvas() const { new TCanvas("c1", "c1", 1); }
+
+namespace {
+TClass *unstreamed(const char *name, const char *title)
+{
+    auto *d = new rootlite::ClassDesc;
+    d->writesInfo = false;
+    return rootlite::ClassDesc::Make(name, title, 0, d);
+}
+} // namespace
+
+TClass *TVirtualPad::Class()
+{
+    static TClass *c = unstreamed("TVirtualPad", "Abstract base class for Pads and Canvases");
+    return c;
+}
+TClass *TPad::Class()
+{
+    static TClass *c = [] {
+        auto *d = new rootlite::ClassDesc;
+        d->writesInfo = false;
+        d->elements.push_back(rootlite::BaseElement(&TVirtualPad::Class));
+        return rootlite::ClassDesc::Make("TPad", "A Graphics pad", 0, d);
+    }();
+    return c;
+}
+TClass *TCanvas::Class()
+{
+    static TClass *c = [] {
+        auto *d = new rootlite::ClassDesc;
+        d->writesInfo = false;
+        d->elements.push_back(rootlite::BaseElement(&TPad::Class));
+        return rootlite::ClassDesc::Make("TCanvas", "Graphics canvas", 0, d);
+    }();
+    return c;
+}

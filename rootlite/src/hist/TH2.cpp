@@ -1,0 +1,243 @@
+#include "TH2.h"
+
+#include "TClass.h"
+#include "TDirectory.h"
+#include "TError.h"
+#include "TROOT.h"
+
+#include <cmath>
+
+TH2::TH2() : TH1() { fDimension = 2; }
+
+TH2::TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
+         Int_t nbinsy, Double_t ylow, Double_t yup)
+    : TH1(name, title, nbinsx, xlow, xup)
+{
+    fDimension = 2;
+    if (nbinsy <= 0) {
+        Warning("TH2::TH2", "nbinsy is <=0 - set to nbinsy = 1");
+        nbinsy = 1;
+    }
+    fYaxis.Set(nbinsy, ylow, yup);
+    fNcells = (fXaxis.GetNbins() + 2) * (nbinsy + 2);
+}
+
+TH2::~TH2() = default;
+
+Int_t TH2::Fill(Double_t)
+{
+    Error("TH2::Fill", "Invalid signature - do nothing");
+    return -1;
+}
+
+Int_t TH2::Fill(Double_t x, Double_t y)
+{
+    fEntries++;
+    const Int_t binx = fXaxis.FindBin(x);
+    const Int_t biny = fYaxis.FindBin(y);
+    if (binx < 0 || biny < 0) return -1;
+    const Int_t bin = biny * (fXaxis.GetNbins() + 2) + binx;
+    if (fSumw2.fN) ++fSumw2.fArray[bin];
+    AddBinContent(bin);
+    if (binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) {
+        if (!StatOverflowsNow()) return -1;
+    }
+    ++fTsumw;
+    ++fTsumw2;
+    fTsumwx += x;
+    fTsumwx2 += x * x;
+    fTsumwy += y;
+    fTsumwy2 += y * y;
+    fTsumwxy += x * y;
+    return bin;
+}
+
+Int_t TH2::Fill(Double_t x, Double_t y, Double_t w)
+{
+    fEntries++;
+    const Int_t binx = fXaxis.FindBin(x);
+    const Int_t biny = fYaxis.FindBin(y);
+    if (binx < 0 || biny < 0) return -1;
+    const Int_t bin = biny * (fXaxis.GetNbins() + 2) + binx;
+    if (!fSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
+    if (fSumw2.fN) fSumw2.fArray[bin] += w * w;
+    AddBinContent(bin, w);
+    if (binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) {
+        if (!StatOverflowsNow()) return -1;
+    }
+    fTsumw += w;
+    fTsumw2 += w * w;
+    fTsumwx += w * x;
+    fTsumwx2 += w * x * x;
+    fTsumwy += w * y;
+    fTsumwy2 += w * y * y;
+    fTsumwxy += w * x * y;
+    return bin;
+}
+
+void TH2::GetStats(Double_t *stats) const
+{
+    if ((fTsumw == 0 && fEntries > 0) || fXaxis.TestBit(TAxis::kAxisRange) ||
+        fYaxis.TestBit(TAxis::kAxisRange)) {
+        for (Int_t i = 0; i < 7; ++i) stats[i] = 0;
+        Int_t fx = fXaxis.GetFirst(), lx = fXaxis.GetLast();
+        Int_t fy = fYaxis.GetFirst(), ly = fYaxis.GetLast();
+        if (StatOverflowsNow()) {
+            if (!fXaxis.TestBit(TAxis::kAxisRange)) {
+                if (fx == 1) fx = 0;
+                if (lx == fXaxis.GetNbins()) lx += 1;
+            }
+            if (!fYaxis.TestBit(TAxis::kAxisRange)) {
+                if (fy == 1) fy = 0;
+                if (ly == fYaxis.GetNbins()) ly += 1;
+            }
+        }
+        for (Int_t by = fy; by <= ly; ++by) {
+            const Double_t y = fYaxis.GetBinCenter(by);
+            for (Int_t bx = fx; bx <= lx; ++bx) {
+                const Int_t bin = GetBin(bx, by);
+                const Double_t x = fXaxis.GetBinCenter(bx);
+                const Double_t w = RetrieveBinContent(bin);
+                const Double_t err = std::fabs(GetBinError(bin));
+                stats[0] += w;
+                stats[1] += err * err;
+                stats[2] += w * x;
+                stats[3] += w * x * x;
+                stats[4] += w * y;
+                stats[5] += w * y * y;
+                stats[6] += w * x * y;
+            }
+        }
+    } else {
+        stats[0] = fTsumw;
+        stats[1] = fTsumw2;
+        stats[2] = fTsumwx;
+        stats[3] = fTsumwx2;
+        stats[4] = fTsumwy;
+        stats[5] = fTsumwy2;
+        stats[6] = fTsumwxy;
+    }
+}
+
+void TH2::PutStats(Double_t *stats)
+{
+    TH1::PutStats(stats);
+    fTsumwy = stats[4];
+    fTsumwy2 = stats[5];
+    fTsumwxy = stats[6];
+}
+
+void TH2::Reset(Option_t *option)
+{
+    TH1::Reset(option);
+    fTsumwy = fTsumwy2 = fTsumwxy = 0;
+}
+
+TH1D *TH2::ProjectionY(const char *name, Int_t firstxbin, Int_t lastxbin, Option_t *) const
+{
+    return DoProjection(false, name, firstxbin, lastxbin);
+}
+
+TH1D *TH2::ProjectionX(const char *name, Int_t firstybin, Int_t lastybin, Option_t *) const
+{
+    return DoProjection(true, name, firstybin, lastybin);
+}
+
+TH1D *TH2::DoProjection(bool onX, const char *name, Int_t first, Int_t last) const
+{
+    const TAxis &out = onX ? fXaxis : fYaxis;
+    const TAxis &in = onX ? fYaxis : fXaxis;
+    const Int_t nin = in.GetNbins();
+    if (last < first) {
+        first = 0;
+        last = nin + 1;
+    }
+    if (first < 0) first = 0;
+    if (last > nin + 1) last = nin + 1;
+
+    TString pname(name ? name : "");
+    if (pname == (onX ? "_px" : "_py")) pname = TString(GetName()) + pname;
+
+    TH1D *h = nullptr;
+    if (TObject *old = gROOT->FindObject(pname.Data())) {
+        if (old->IsA() != TH1D::Class()) {
+            Error("TH2::DoProjection", "Histogram with name %s must be a TH1D and is a %s",
+                  pname.Data(), old->ClassName());
+            return nullptr;
+        }
+        h = static_cast<TH1D *>(old);
+        const TAxis *ha = h->GetXaxis();
+        if (ha->GetNbins() == out.GetNbins() && ha->GetXmin() == out.GetXmin() &&
+            ha->GetXmax() == out.GetXmax()) {
+            h->Reset();
+        } else {
+            delete h;
+            h = nullptr;
+        }
+    }
+    if (!h) h = new TH1D(pname.Data(), GetTitle(), out.GetNbins(), out.GetXmin(), out.GetXmax());
+    h->GetXaxis()->SetTitle(out.GetTitle());
+    const bool errors = fSumw2.fN > 0;
+    if (errors) h->Sumw2();
+
+    Double_t total = 0;
+    for (Int_t o = 0; o <= out.GetNbins() + 1; ++o) {
+        Double_t cont = 0, err2 = 0;
+        for (Int_t i = first; i <= last; ++i) {
+            const Int_t bin = onX ? GetBin(o, i) : GetBin(i, o);
+            cont += RetrieveBinContent(bin);
+            if (errors) {
+                const Double_t e = GetBinError(bin);
+                err2 += e * e;
+            }
+        }
+        h->SetBinContent(o, cont);
+        if (errors) h->SetBinError(o, std::sqrt(err2));
+        total += cont;
+    }
+
+    // The source's statistics carry over when the whole range of the other axis was summed.
+    bool reuseStats = (!StatOverflowsNow() && first == 1 && last == nin) ||
+                      (StatOverflowsNow() && first == 0 && last == nin + 1);
+    if (!reuseStats && fTsumw != 0 && std::fabs(fTsumw - total) < std::fabs(fTsumw) * 1e-12)
+        reuseStats = true;
+    if (reuseStats) {
+        Double_t stats[kNstat] = {0};
+        GetStats(stats);
+        if (!onX) {
+            stats[2] = stats[4];
+            stats[3] = stats[5];
+        }
+        h->PutStats(stats);
+    } else {
+        h->SetEntries(h->GetEffectiveEntries());
+    }
+    if (reuseStats && first == 0 && last == nin + 1) {
+        h->SetEntries(fEntries);
+    } else {
+        Double_t entries = std::floor(total + 0.5);
+        if (h->GetSumw2N()) entries = h->GetEffectiveEntries();
+        h->SetEntries(entries);
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TH2D::TH2D() : TH2() {}
+
+TH2D::TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
+           Int_t nbinsy, Double_t ylow, Double_t yup)
+    : TH2(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup)
+{
+    TArrayD::Set(fNcells);
+    if (GetDefaultSumw2()) Sumw2();
+}
+
+TH2D::~TH2D() = default;
+
+void TH2D::Reset(Option_t *option)
+{
+    TH2::Reset(option);
+    TArrayD::Reset();
+}

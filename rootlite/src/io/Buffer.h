@@ -1,0 +1,148 @@
+#ifndef ROOTLITE_IO_BUFFER_H
+#define ROOTLITE_IO_BUFFER_H
+
+// Big-endian serialisation buffer, as ROOT's TBufferFile writes it.
+//
+// Positions. ROOT serialises a key header and its object into one buffer, and class tags and
+// object references are buffer positions + 2 (kMapOffset, keeping 0 for "null"). A WBuffer
+// holds only the object part; its displacement is the key length in front of it, so that
+//   tag = displacement + position of the tagged word + 2.
+//
+// Large arrays are not copied: they are kept as references to the caller's memory and
+// converted to big-endian while the buffer is emitted, so a 160 MB histogram can be streamed
+// through the compressor without a second full-size copy. The referenced memory must stay
+// unchanged until the buffer has been emitted.
+//
+// Errors are sticky: after the first failure every further write is a no-op and Ok() is false.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TClass;
+
+namespace rootlite {
+
+class WBuffer {
+public:
+    static constexpr uint32_t kByteCountMask = 0x40000000;
+    static constexpr uint32_t kNewClassTag = 0xFFFFFFFF;
+    static constexpr uint32_t kClassMask = 0x80000000;
+    static constexpr uint32_t kMapOffset = 2;
+    static constexpr uint32_t kMaxByteCount = 0x3FFFFFFE;
+    // Arrays from this size on are referenced instead of copied.
+    static constexpr size_t kExternalThreshold = 64 * 1024;
+
+    explicit WBuffer(uint32_t displacement = 0) : fDisplacement(displacement) {}
+
+    void U8(uint8_t v) { Raw(&v, 1); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U16(uint16_t v)
+    {
+        uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+        Raw(b, 2);
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U32(uint32_t v)
+    {
+        uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        Raw(b, 4);
+    }
+    void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
+    void U64(uint64_t v)
+    {
+        U32(static_cast<uint32_t>(v >> 32));
+        U32(static_cast<uint32_t>(v));
+    }
+    void F32(float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        U32(u);
+    }
+    void F64(double v)
+    {
+        uint64_t u;
+        std::memcpy(&u, &v, 8);
+        U64(u);
+    }
+    void Bytes(const void *p, size_t n) { Raw(p, n); }
+    // ROOT string: u8 length (or 255 and an i32 length), then the characters.
+    void String(const char *s, size_t n);
+    void String(const std::string &s) { String(s.data(), s.size()); }
+    // Zero-terminated (class names after a new-class tag).
+    void CString(const char *s) { Raw(s, std::strlen(s) + 1); }
+
+    // Arrays of basic types, element by element in big-endian order.
+    void Array(const int16_t *p, size_t n) { Swapped(p, n, 2); }
+    void Array(const uint16_t *p, size_t n) { Swapped(p, n, 2); }
+    void Array(const int32_t *p, size_t n) { Swapped(p, n, 4); }
+    void Array(const uint32_t *p, size_t n) { Swapped(p, n, 4); }
+    void Array(const int64_t *p, size_t n) { Swapped(p, n, 8); }
+    void Array(const float *p, size_t n) { Swapped(p, n, 4); }
+    void Array(const double *p, size_t n) { Swapped(p, n, 8); }
+
+    // Byte count placeholder: Reserve before the object, Set after it. The count covers
+    // everything after the placeholder up to the current end.
+    struct Mark {
+        size_t at = 0;
+        uint64_t pos = 0;
+    };
+    Mark ReserveByteCount();
+    void SetByteCount(const Mark &m);
+    void Version(int16_t v) { I16(v); }
+
+    // Tags: the buffer position of the next byte, as a tag value.
+    uint32_t TagHere() const { return static_cast<uint32_t>(fDisplacement + Length() + kMapOffset); }
+    bool FindClassTag(const TClass *cl, uint32_t &tag) const;
+    void AddClassTag(const TClass *cl, uint32_t tag) { fClassTags[cl] = tag; }
+    bool FindObjectTag(const void *obj, uint32_t &tag) const;
+    void AddObjectTag(const void *obj, uint32_t tag) { fObjectTags[obj] = tag; }
+
+    // Classes whose objects were written; their StreamerInfo must go into the file.
+    void TagClass(const TClass *cl);
+    const std::vector<const TClass *> &TaggedClasses() const { return fTagged; }
+
+    uint64_t Length() const { return fInline.size() + fExternalBytes; }
+    uint32_t Displacement() const { return fDisplacement; }
+    bool Ok() const { return fOk; }
+    void Fail() { fOk = false; }
+
+    // The bytes, when no array is held by reference (null otherwise).
+    const uint8_t *Contiguous() const { return fExternals.empty() ? fInline.data() : nullptr; }
+    // Hands the bytes in order to sink(data, size); stops early when sink returns false.
+    bool Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const;
+    std::vector<uint8_t> Flatten() const;
+
+private:
+    struct External {
+        size_t at;         // inline index before which the array's bytes belong
+        const void *data;  // caller's memory, host order
+        size_t count;      // elements
+        unsigned width;    // bytes per element
+    };
+    void Raw(const void *p, size_t n)
+    {
+        if (!fOk) return;
+        const uint8_t *b = static_cast<const uint8_t *>(p);
+        fInline.insert(fInline.end(), b, b + n);
+    }
+    void Swapped(const void *p, size_t n, unsigned width);
+
+    uint32_t fDisplacement;
+    std::vector<uint8_t> fInline;
+    std::vector<External> fExternals;
+    uint64_t fExternalBytes = 0;
+    bool fOk = true;
+    std::unordered_map<const TClass *, uint32_t> fClassTags;
+    std::unordered_map<const void *, uint32_t> fObjectTags;
+    std::vector<const TClass *> fTagged;
+};
+
+} // namespace rootlite
+
+#endif
