@@ -1,0 +1,176 @@
+#ifndef ORVELLA_AsciiRoot
+#define ORVELLA_AsciiRoot
+
+#include "Hit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Buffered binary input over a file descriptor: the data file is read in large chunks, so
+// scanning it word by word costs no system call per word. Positions are 64-bit.
+// End of file and read errors are sticky flags, as with a standard stream; clear() resets them.
+class DataStream {
+  public:
+    static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+
+    DataStream() = default;
+    ~DataStream();
+    DataStream(const DataStream &) = delete;
+    DataStream &operator=(const DataStream &) = delete;
+
+    bool open(const char *name);
+    void close();
+    bool is_open() const { return _fd >= 0; }
+
+    // Copies up to n bytes into dst and returns how many were copied; fewer than n sets
+    // the end-of-file or the error flag.
+    std::size_t read(void *dst, std::size_t n);
+
+    // Next n bytes (n <= kBufferSize) in place, valid until the next call; null when fewer
+    // remain, in which case what remained is consumed and a flag is set.
+    const unsigned char *take(std::size_t n) {
+        if (static_cast<std::size_t>(_end - _pos) >= n) {
+            const unsigned char *p = _pos;
+            _pos += n;
+            return p;
+        }
+        return take_slow(n);
+    }
+
+    bool read_u32(std::uint32_t &value) {
+        const unsigned char *p = take(4);
+        if (!p) return false;
+        value = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                std::uint32_t(p[3]) << 24;
+        return true;
+    }
+
+    bool eof() const { return _eof; }
+    bool bad() const { return _bad; }
+    bool good() const { return !_eof && !_bad; }
+    void clear() { _eof = _bad = false; }
+
+    std::int64_t tell() const { return _fpos - (_end - _pos); }
+    bool seek(std::int64_t pos);
+
+    // Bytes that follow the current position by the file size last seen, or -1 when the
+    // file cannot tell (a pipe); refresh_size() looks at the file again.
+    std::int64_t remaining();
+    bool refresh_size();
+    // Moves to the end of the file and sets the end-of-file flag.
+    void skip_to_end();
+
+  private:
+    const unsigned char *take_slow(std::size_t n);
+    // Appends to the buffer after _end; false at end of file or on error (flag set).
+    bool fill();
+
+    int _fd = -1;
+    bool _regular = false;
+    bool _eof = false;
+    bool _bad = false;
+    std::int64_t _size = 0; // of a regular file, as last seen
+    std::int64_t _fpos = 0; // descriptor's offset: the file position of _end
+    std::unique_ptr<unsigned char[]> _buf;
+    unsigned char *_pos = nullptr;
+    unsigned char *_end = nullptr;
+};
+
+class AsciiRoot {
+  public:
+    static constexpr int kNChan = 256;
+    static constexpr int kChipChan = 128;
+
+    AsciiRoot(const char *data_file = nullptr, const char *ped_file = nullptr,
+              const char *gain_file = nullptr);
+    virtual ~AsciiRoot();
+    AsciiRoot(const AsciiRoot &) = delete;
+    AsciiRoot &operator=(const AsciiRoot &) = delete;
+
+    // Block callbacks; the buffer holds exactly size bytes and lives until the call returns.
+    virtual void check_point(int size, const char *data);
+    virtual void new_file(int size, const char *data);
+    virtual void start_of_run(int size, const char *data);
+    virtual void end_of_run(int size, const char *data);
+    virtual void new_data_block(int size, const char *data);
+
+    void open(const char *name);
+    void close();
+    bool is_open() const { return _ifile != nullptr; }
+    void rewind();
+    void reset_data();
+
+    // 0 when an event was read, -1 when none could be.
+    int read_event();
+    int get_nevents();
+    void get_ADC_time_temp_values(unsigned short *adc, double *time, double *temp, int nchan,
+                                  int max_events);
+    void set_data(int n, const unsigned short *values);
+
+    int nchan() const { return _nchan; }
+    int type() const { return _type; }
+    const char *date() const;
+    unsigned short data(int i) const { return _data[i]; }
+    double ped(int i) const { return _ped[i] / _gain[i]; }
+    double noise(int i) const { return _noise[i] / _gain[i]; }
+    double signal(int i) const { return _signal[i] / _gain[i]; }
+    double sn(int i) const { return _sn[i]; }
+    double get_gain(int i) const { return _gain[i]; }
+    double gain() const { return _average_gain; }
+    double get_cmmd(int chip) const { return _cmmd[chip]; }
+    double get_cnoise(int chip) const { return _cnoise[chip]; }
+    int polarity() const { return _polarity; }
+    bool empty() const { return _hits.empty(); }
+    std::vector<Hit>::iterator begin() { return _hits.begin(); }
+    std::vector<Hit>::iterator end() { return _hits.end(); }
+    void clear() { _hits.clear(); }
+    double time() const;
+    double temp() const;
+
+  protected:
+    std::unique_ptr<DataStream> _ifile;
+    std::uint32_t _data_start = 0;
+    std::int32_t _type = 0;
+    std::int64_t _t0 = 0;
+    std::int32_t _run_par[5] = {0, 0, 0, 0, 0};
+    int _nchan = kNChan;
+    std::vector<std::string> _header_fields;
+    double _seedcut = 10.0;
+    double _neighcut = 5.0;
+    char _chip_header[2][32] = {};
+    double _ped[kNChan];
+    double _noise[kNChan];
+    double _signal[kNChan] = {};
+    double _sn[kNChan] = {};
+    double _cmmd[2] = {0.0, 0.0};
+    double _cnoise[2] = {0.0, 0.0};
+    double _gain[kNChan];
+    double _average_gain = 1.0;
+    bool _mask[kNChan] = {};
+    int _version = 2;
+    int _polarity = 1;
+    std::vector<Hit> _hits;
+
+    std::uint32_t _clock = 0;
+    std::uint16_t _temp = 0;
+    std::uint16_t _data[kNChan] = {};
+    char _value[8] = {};
+
+  private:
+    void read_header();
+    void read_record_528();
+    void read_record_590();
+    // Reads a callback block's payload into buf; false when the block is refused.
+    bool read_payload(std::uint32_t size, std::vector<char> &buf);
+};
+
+// Splits the header text at ';' into numbers (returned) and non-empty string fields.
+std::vector<int> decode_header(const std::string &text, std::vector<std::string> &fields);
+
+// True when the first 1024 bytes of the file look like text.
+bool is_text(const char *name);
+
+#endif

@@ -1,0 +1,22 @@
+#ifndef QUINDLE_TESTS_reader_AllocProbe
+#define QUINDLE_TESTS_reader_AllocProbe
+
+// Counts heap allocations (alloc_probe.cpp replaces the global operator new) between its
+// construction and the calls of count() and largest().
+
+#include <cstddef>
+
+namespace alloc_probe {
+void reset();
+std::size_t count();
+std::size_t largest();
+} // namespace alloc_probe
+
+class AllocProbe {
+  public:
+    AllocProbe() { alloc_probe::reset(); }
+    std::size_t count() const { return alloc_probe::count(); }
+    std::size_t largest() const { return alloc_probe::largest(); }
+};
+
+#endif
