@@ -4,15 +4,12 @@
 // One cluster: seed position, leftmost and rightmost positions, summed signal.
 // Positions are indexes into the channel list that was clustered.
 class Hit {
-public:
+  public:
     Hit() = default;
     Hit(int center, int left, int right, double signal)
-        : _center(center), _left(left), _right(right), _sig(signal)
-    {
-    }
+        : _center(center), _left(left), _right(right), _sig(signal) {}
     Hit(const Hit &other) { cpy(other); }
-    Hit &operator=(const Hit &other)
-    {
+    Hit &operator=(const Hit &other) {
         if (this != &other) cpy(other);
         return *this;
     }
@@ -22,7 +19,7 @@ public:
     int right() const { return _right; }
     double signal() const { return _sig; }
 
-private:
+  private:
     void cpy(const Hit &other);
 
     int _center = 0;

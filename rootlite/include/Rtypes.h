@@ -19,17 +19,19 @@ template <class T> struct Describe;
 
 // Ends a class declaration of rootlite: ROOT's class identity and access for its description.
 #define ROOTLITE_CLASS(name)                                                                       \
-    template <class> friend struct ::rootlite::Describe;                                          \
+    template <class> friend struct ::rootlite::Describe;                                           \
                                                                                                    \
-public:                                                                                            \
+  public:                                                                                          \
     static TClass *Class();                                                                        \
-    TClass *IsA() const override { return name::Class(); }
+    TClass *IsA() const override {                                                                 \
+        return name::Class();                                                                      \
+    }
 
 // The same for classes outside TObject's hierarchy (the attribute classes).
 #define ROOTLITE_CLASS_NV(name)                                                                    \
-    template <class> friend struct ::rootlite::Describe;                                          \
+    template <class> friend struct ::rootlite::Describe;                                           \
                                                                                                    \
-public:                                                                                            \
+  public:                                                                                          \
     static TClass *Class();
 
 #endif

@@ -5,7 +5,7 @@
 
 // Base of the fixed-size arrays of basic values that histograms and trees keep.
 class TArray {
-public:
+  public:
     TArray() = default;
     explicit TArray(Int_t n) : fN(n < 0 ? 0 : n) {}
     virtual ~TArray() = default;

@@ -4,7 +4,7 @@
 #include "TArray.h"
 
 class TArrayF : public TArray {
-public:
+  public:
     TArrayF() = default;
     explicit TArrayF(Int_t n) { Set(n); }
     TArrayF(const TArrayF &other);
@@ -15,8 +15,7 @@ public:
     void Reset(Float_t val = 0);
     Float_t At(Int_t i) const { return (i >= 0 && i < fN) ? fArray[i] : 0; }
     Double_t GetAt(Int_t i) const override { return At(i); }
-    void SetAt(Double_t v, Int_t i) override
-    {
+    void SetAt(Double_t v, Int_t i) override {
         if (i >= 0 && i < fN) fArray[i] = static_cast<Float_t>(v);
     }
     Float_t &operator[](Int_t i) { return fArray[i]; }

@@ -4,7 +4,7 @@
 #include "TArray.h"
 
 class TArrayI : public TArray {
-public:
+  public:
     TArrayI() = default;
     explicit TArrayI(Int_t n) { Set(n); }
     TArrayI(const TArrayI &other);
@@ -14,8 +14,7 @@ public:
     void Set(Int_t n) override;
     Int_t At(Int_t i) const { return (i >= 0 && i < fN) ? fArray[i] : 0; }
     Double_t GetAt(Int_t i) const override { return At(i); }
-    void SetAt(Double_t v, Int_t i) override
-    {
+    void SetAt(Double_t v, Int_t i) override {
         if (i >= 0 && i < fN) fArray[i] = static_cast<Int_t>(v);
     }
     Int_t &operator[](Int_t i) { return fArray[i]; }

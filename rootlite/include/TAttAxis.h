@@ -5,7 +5,7 @@
 
 // Axis drawing attributes, with the defaults of ROOT's standard style.
 class TAttAxis {
-public:
+  public:
     TAttAxis() = default;
     virtual ~TAttAxis() = default;
     Int_t GetNdivisions() const { return fNdivisions; }
@@ -19,7 +19,7 @@ public:
     virtual void SetTitleOffset(Float_t o = 1) { fTitleOffset = o; }
     virtual void SetTitleSize(Float_t s = 0.035) { fTitleSize = s; }
 
-protected:
+  protected:
     Int_t fNdivisions = 510;
     Color_t fAxisColor = 1;
     Color_t fLabelColor = 1;

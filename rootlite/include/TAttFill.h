@@ -4,7 +4,7 @@
 #include "Rtypes.h"
 
 class TAttFill {
-public:
+  public:
     TAttFill() = default;
     TAttFill(Color_t color, Style_t style) : fFillColor(color), fFillStyle(style) {}
     virtual ~TAttFill() = default;
@@ -13,7 +13,7 @@ public:
     virtual void SetFillColor(Color_t c) { fFillColor = c; }
     virtual void SetFillStyle(Style_t s) { fFillStyle = s; }
 
-protected:
+  protected:
     Color_t fFillColor = 1;
     Style_t fFillStyle = 0;
 

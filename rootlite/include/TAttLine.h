@@ -4,12 +4,10 @@
 #include "Rtypes.h"
 
 class TAttLine {
-public:
+  public:
     TAttLine() = default;
     TAttLine(Color_t color, Style_t style, Width_t width)
-        : fLineColor(color), fLineStyle(style), fLineWidth(width)
-    {
-    }
+        : fLineColor(color), fLineStyle(style), fLineWidth(width) {}
     virtual ~TAttLine() = default;
     Color_t GetLineColor() const { return fLineColor; }
     Style_t GetLineStyle() const { return fLineStyle; }
@@ -18,7 +16,7 @@ public:
     virtual void SetLineStyle(Style_t s) { fLineStyle = s; }
     virtual void SetLineWidth(Width_t w) { fLineWidth = w; }
 
-protected:
+  protected:
     Color_t fLineColor = 1;
     Style_t fLineStyle = 1;
     Width_t fLineWidth = 1;

@@ -4,12 +4,10 @@
 #include "Rtypes.h"
 
 class TAttMarker {
-public:
+  public:
     TAttMarker() = default;
     TAttMarker(Color_t color, Style_t style, Size_t size)
-        : fMarkerColor(color), fMarkerStyle(style), fMarkerSize(size)
-    {
-    }
+        : fMarkerColor(color), fMarkerStyle(style), fMarkerSize(size) {}
     virtual ~TAttMarker() = default;
     Color_t GetMarkerColor() const { return fMarkerColor; }
     Style_t GetMarkerStyle() const { return fMarkerStyle; }
@@ -18,7 +16,7 @@ public:
     virtual void SetMarkerStyle(Style_t s) { fMarkerStyle = s; }
     virtual void SetMarkerSize(Size_t s) { fMarkerSize = s; }
 
-protected:
+  protected:
     Color_t fMarkerColor = 1;
     Style_t fMarkerStyle = 1;
     Size_t fMarkerSize = 1;

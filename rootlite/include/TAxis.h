@@ -8,7 +8,7 @@
 class TList;
 
 class TAxis : public TNamed, public TAttAxis {
-public:
+  public:
     enum { kAxisRange = BIT(11), kCenterTitle = BIT(12) };
 
     TAxis() = default;
@@ -41,7 +41,7 @@ public:
     void SetParent(TObject *parent) { fParent = parent; }
     TObject *GetParent() const { return fParent; }
 
-private:
+  private:
     Int_t fNbins = 1;
     Double_t fXmin = 0;
     Double_t fXmax = 1;

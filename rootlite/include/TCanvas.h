@@ -6,7 +6,7 @@
 // A top-level pad registered in ROOT's list of canvases. A new canvas replaces one of the
 // same name, as in ROOT.
 class TCanvas : public TPad {
-public:
+  public:
     // form 1 is ROOT's predefined 700x500 canvas at (10, 10); forms 2 to 5 are 500x500 at
     // (20 ... 50, 20 ... 50).
     TCanvas(const char *name = "c1", const char *title = "", Int_t form = 1);
@@ -24,7 +24,7 @@ public:
     UInt_t GetWh() const { return static_cast<UInt_t>(fWindowHeight); }
     Int_t GetUpdateCount() const { return fUpdates; }
 
-private:
+  private:
     void Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh);
     Int_t fWindowTopX = 0, fWindowTopY = 0, fWindowWidth = 0, fWindowHeight = 0;
     Int_t fUpdates = 0;

@@ -12,7 +12,7 @@ struct ClassDesc;
 
 // The identity of a class as it is written to files: name, version and checksum.
 class TClass {
-public:
+  public:
     const char *GetName() const { return fName.c_str(); }
     const char *GetTitle() const { return fTitle.c_str(); }
     Version_t GetClassVersion() const { return fVersion; }
@@ -29,7 +29,7 @@ public:
     TClass(const TClass &) = delete;
     TClass &operator=(const TClass &) = delete;
 
-private:
+  private:
     friend struct rootlite::ClassDesc;
     std::string fName;
     std::string fTitle;

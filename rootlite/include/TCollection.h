@@ -8,7 +8,7 @@
 
 // Collections hold plain pointers; an owning collection deletes its heap elements.
 class TCollection : public TObject {
-public:
+  public:
     TCollection() = default;
     TCollection(const TCollection &) = delete;
     TCollection &operator=(const TCollection &) = delete;
@@ -33,7 +33,7 @@ public:
     void RecursiveRemove(TObject *obj) override;
     void Print(Option_t *option = "") const override;
 
-protected:
+  protected:
     friend class TIter;
     virtual void RemoveAllNoDelete() = 0;
     virtual std::vector<TObject *> Snapshot() const = 0;
@@ -48,13 +48,13 @@ protected:
 };
 
 class TSeqCollection : public TCollection {
-public:
+  public:
     ROOTLITE_CLASS(TSeqCollection)
 };
 
 // A sequence of objects, each with an option string (what TList stores on file).
 class TList : public TSeqCollection {
-public:
+  public:
     TList() = default;
     ~TList() override;
 
@@ -72,11 +72,11 @@ public:
     std::vector<TObject *>::const_iterator begin() const { return fObjs.begin(); }
     std::vector<TObject *>::const_iterator end() const { return fObjs.end(); }
 
-protected:
+  protected:
     void RemoveAllNoDelete() override;
     std::vector<TObject *> Snapshot() const override { return fObjs; }
 
-private:
+  private:
     std::vector<TObject *> fObjs;
     std::vector<TString> fOptions;
 
@@ -85,7 +85,7 @@ private:
 
 // An array of object slots; empty slots are null.
 class TObjArray : public TSeqCollection {
-public:
+  public:
     explicit TObjArray(Int_t capacity = 16, Int_t lowerBound = 0);
     ~TObjArray() override;
 
@@ -101,13 +101,13 @@ public:
     Int_t GetLast() const { return fLowerBound + GetAbsLast(); }
     Int_t LowerBound() const { return fLowerBound; }
 
-protected:
+  protected:
     void RemoveAllNoDelete() override;
     std::vector<TObject *> Snapshot() const override;
     Int_t Slots() const override { return GetAbsLast() + 1; }
     TObject *SlotAt(Int_t i) const override { return fCont[i]; }
 
-private:
+  private:
     template <class> friend struct ::rootlite::Describe;
     Int_t GetAbsLast() const { return static_cast<Int_t>(fCont.size()) - 1; }
     std::vector<TObject *> fCont;
@@ -118,13 +118,13 @@ private:
 
 // Iteration in ROOT's style: TIter next(list); while (TObject *o = next()) ...
 class TIter {
-public:
+  public:
     explicit TIter(const TCollection *col) : fCol(col) {}
     TObject *operator()() { return Next(); }
     TObject *Next();
     void Reset() { fIdx = 0; }
 
-private:
+  private:
     const TCollection *fCol;
     Int_t fIdx = 0;
 };

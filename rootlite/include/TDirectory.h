@@ -10,7 +10,7 @@ class TFile;
 // are made (histograms, trees) and leave it when destroyed; a file-backed directory
 // (TDirectoryFile) also writes them.
 class TDirectory : public TNamed {
-public:
+  public:
     TDirectory();
     TDirectory(const char *name, const char *title);
     ~TDirectory() override;
@@ -43,21 +43,20 @@ public:
 
     // Restores the current directory when it goes out of scope.
     class TContext {
-    public:
+      public:
         TContext() : fPrevious(CurrentDirectory()) {}
-        explicit TContext(TDirectory *newCurrent) : TContext()
-        {
+        explicit TContext(TDirectory *newCurrent) : TContext() {
             if (newCurrent) newCurrent->cd();
         }
         ~TContext();
         TContext(const TContext &) = delete;
         TContext &operator=(const TContext &) = delete;
 
-    private:
+      private:
         TDirectory *fPrevious;
     };
 
-protected:
+  protected:
     // Drops every object: heap objects are deleted, others only forget this directory.
     void DeleteObjects();
 

@@ -8,7 +8,7 @@ class TKey;
 
 // A directory stored in a file: its objects are written as keyed records.
 class TDirectoryFile : public TDirectory {
-public:
+  public:
     TDirectoryFile(const char *name, const char *title);
     ~TDirectoryFile() override;
 
@@ -22,7 +22,7 @@ public:
     Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) const override;
     Long64_t GetSeekDir() const { return fSeekDir; }
 
-protected:
+  protected:
     friend class TFile;
     void InsertKeyBefore(TKey *k, TKey *before);
     void DropKey(TKey *k);

@@ -19,7 +19,7 @@ struct RecordInfo;
 // are Write()n; the StreamerInfo record, the keys list, the free-segments record and the
 // final header are written by Close(), which also runs when the program ends.
 class TFile : public TDirectoryFile {
-public:
+  public:
     // Files grow into the 64-bit layout beyond this size, as ROOT's do.
     static constexpr Long64_t kStartBigFile = 2000000000;
 
@@ -40,7 +40,9 @@ public:
     Int_t GetCompressionLevel() const { return fCompress % 100; }
     Int_t GetCompressionAlgorithm() const { return fCompress / 100; }
     void SetCompressionSettings(Int_t settings);
-    void SetCompressionLevel(Int_t level) { SetCompressionSettings(100 * (fCompress / 100) + level); }
+    void SetCompressionLevel(Int_t level) {
+        SetCompressionSettings(100 * (fCompress / 100) + level);
+    }
     Int_t GetVersion() const;
     Bool_t TestWriteError() const { return fWriteError; }
 
@@ -55,7 +57,7 @@ public:
     // Marks a record's bytes [first, last] as free.
     void FreeRange(Long64_t first, Long64_t last) { fGaps.emplace_back(first, last); }
 
-private:
+  private:
     friend class TDirectoryFile;
     bool WriteAt(Long64_t offset, const void *data, size_t len);
     bool Flush();
@@ -65,7 +67,8 @@ private:
     void WriteStreamerInfo();
     void WriteKeysList();
     void WriteFreeSegments();
-    std::vector<uint8_t> KeyHeader(const rootlite::RecordKey &key, const rootlite::RecordInfo &r) const;
+    std::vector<uint8_t> KeyHeader(const rootlite::RecordKey &key,
+                                   const rootlite::RecordInfo &r) const;
 
     int fD = -1;
     std::string fRealName;
@@ -82,9 +85,9 @@ private:
     bool fClosed = false;
     std::vector<const TClass *> fClasses;
     std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
-    std::vector<uint8_t> fOut;                          // write-behind buffer for appends
+    std::vector<uint8_t> fOut;                        // write-behind buffer for appends
     Long64_t fOutStart = 0;
-    std::vector<uint8_t> fZipped;                       // compressed payload, reused
+    std::vector<uint8_t> fZipped; // compressed payload, reused
     std::unique_ptr<rootlite::Compressor> fCompressor;
 
     ROOTLITE_CLASS(TFile)

@@ -18,7 +18,7 @@ class TList;
 // squared weights when errors are kept; SetBinContent leaves the sums to be recomputed from
 // the bin contents.
 class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
-public:
+  public:
     enum EBinErrorOpt { kNormal = 0, kPoisson = 1, kPoisson2 = 2 };
     enum EStatusBits { kNoStats = BIT(9), kIsNotW = BIT(11) };
     static constexpr Int_t kNstat = 13;
@@ -33,10 +33,11 @@ public:
     virtual void AddBinContent(Int_t bin) { AddBinContent(bin, 1.0); }
     virtual void AddBinContent(Int_t bin, Double_t w) = 0;
     virtual Double_t GetBinContent(Int_t bin) const;
-    virtual Double_t GetBinContent(Int_t binx, Int_t biny) const { return GetBinContent(GetBin(binx, biny)); }
+    virtual Double_t GetBinContent(Int_t binx, Int_t biny) const {
+        return GetBinContent(GetBin(binx, biny));
+    }
     virtual void SetBinContent(Int_t bin, Double_t content);
-    virtual void SetBinContent(Int_t binx, Int_t biny, Double_t content)
-    {
+    virtual void SetBinContent(Int_t binx, Int_t biny, Double_t content) {
         SetBinContent(GetBin(binx, biny), content);
     }
     virtual Double_t GetBinError(Int_t bin) const;
@@ -59,6 +60,7 @@ public:
     virtual void Sumw2(Bool_t flag = kTRUE);
     Int_t GetSumw2N() const { return fSumw2.fN; }
     const TArrayD *GetSumw2() const { return &fSumw2; }
+    TArrayD *GetSumw2() { return &fSumw2; }
     virtual void Reset(Option_t *option = "");
     virtual void ResetStats();
 
@@ -110,7 +112,7 @@ public:
     virtual Double_t RetrieveBinContent(Int_t bin) const = 0;
     virtual void UpdateBinContent(Int_t bin, Double_t content) = 0;
 
-protected:
+  protected:
     TH1();
     TH1(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
     // Allocates the cells of the concrete class.
@@ -146,7 +148,7 @@ protected:
 };
 
 class TH1F : public TH1, public TArrayF {
-public:
+  public:
     TH1F();
     TH1F(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
     ~TH1F() override;
@@ -154,19 +156,18 @@ public:
     void AddBinContent(Int_t bin, Double_t w) override { fArray[bin] += static_cast<Float_t>(w); }
     void Reset(Option_t *option = "") override;
     Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
-    void UpdateBinContent(Int_t bin, Double_t content) override
-    {
+    void UpdateBinContent(Int_t bin, Double_t content) override {
         fArray[bin] = static_cast<Float_t>(content);
     }
 
-protected:
+  protected:
     void SetCells(Int_t ncells) override { TArrayF::Set(ncells); }
 
     ROOTLITE_CLASS(TH1F)
 };
 
 class TH1D : public TH1, public TArrayD {
-public:
+  public:
     TH1D();
     TH1D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup);
     ~TH1D() override;
@@ -176,7 +177,7 @@ public:
     Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
     void UpdateBinContent(Int_t bin, Double_t content) override { fArray[bin] = content; }
 
-protected:
+  protected:
     friend class TH2;
     void SetCells(Int_t ncells) override { TArrayD::Set(ncells); }
 

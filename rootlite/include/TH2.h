@@ -4,7 +4,7 @@
 #include "TH1.h"
 
 class TH2 : public TH1 {
-public:
+  public:
     ~TH2() override;
 
     Int_t Fill(Double_t x) override;
@@ -23,7 +23,7 @@ public:
     virtual TH1D *ProjectionX(const char *name = "_px", Int_t firstybin = 0, Int_t lastybin = -1,
                               Option_t *option = "") const;
 
-protected:
+  protected:
     TH2();
     TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
         Int_t nbinsy, Double_t ylow, Double_t yup);
@@ -38,7 +38,7 @@ protected:
 };
 
 class TH2D : public TH2, public TArrayD {
-public:
+  public:
     TH2D();
     TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
          Int_t nbinsy, Double_t ylow, Double_t yup);
@@ -49,7 +49,7 @@ public:
     Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
     void UpdateBinContent(Int_t bin, Double_t content) override { fArray[bin] = content; }
 
-protected:
+  protected:
     void SetCells(Int_t ncells) override { TArrayD::Set(ncells); }
 
     ROOTLITE_CLASS(TH2D)

@@ -6,7 +6,7 @@
 
 // The header of one record in a file: what was stored, where, and how big.
 class TKey : public TNamed {
-public:
+  public:
     TKey() = default;
     const char *GetClassName() const { return fClassName.Data(); }
     Short_t GetCycle() const { return fCycle; }
@@ -19,7 +19,7 @@ public:
     const TDatime &GetDatime() const { return fDatime; }
     Bool_t IsCompressed() const { return fObjlen > fNbytes - fKeylen; }
 
-private:
+  private:
     friend class TDirectoryFile;
     friend class TFile;
     Int_t fNbytes = 0;

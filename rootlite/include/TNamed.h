@@ -5,7 +5,7 @@
 #include "TString.h"
 
 class TNamed : public TObject {
-public:
+  public:
     TNamed() = default;
     TNamed(const char *name, const char *title) : fName(name), fTitle(title) {}
     TNamed(const TString &name, const TString &title) : fName(name), fTitle(title) {}
@@ -14,15 +14,14 @@ public:
     const char *GetTitle() const override { return fTitle.Data(); }
     virtual void SetName(const char *name) { fName = name; }
     virtual void SetTitle(const char *title = "") { fTitle = title; }
-    virtual void SetNameTitle(const char *name, const char *title)
-    {
+    virtual void SetNameTitle(const char *name, const char *title) {
         SetName(name);
         SetTitle(title);
     }
     void Print(Option_t *option = "") const override;
     void ls(Option_t *option = "") const override;
 
-protected:
+  protected:
     TString fName;
     TString fTitle;
 

@@ -9,7 +9,7 @@
 class TClass;
 
 class TObject {
-public:
+  public:
     enum EStatusBits {
         kCanDelete = BIT(0),
         kMustCleanup = BIT(3),
@@ -19,7 +19,12 @@ public:
         kNoContextMenu = BIT(8),
         kInvalidObject = BIT(13)
     };
-    enum { kIsOnHeap = 0x01000000, kNotDeleted = 0x02000000, kZombie = 0x04000000, kBitMask = 0x00ffffff };
+    enum {
+        kIsOnHeap = 0x01000000,
+        kNotDeleted = 0x02000000,
+        kZombie = 0x04000000,
+        kBitMask = 0x00ffffff
+    };
     enum EWriteOptions { kSingleKey = BIT(0), kOverwrite = BIT(1), kWriteDelete = BIT(2) };
 
     TObject();
@@ -69,10 +74,10 @@ public:
     static void operator delete(void *, void *) {}
     static void operator delete[](void *, void *) {}
 
-protected:
+  protected:
     void MakeZombie() { fBits |= kZombie; }
 
-private:
+  private:
     template <class> friend struct ::rootlite::Describe;
     UInt_t fUniqueID;
     UInt_t fBits;

@@ -6,7 +6,7 @@
 // A pad keeps what was drawn on it (its primitives, each with its drawing option) and its
 // display settings; rootlite does not render.
 class TPad : public TVirtualPad {
-public:
+  public:
     TPad();
     TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Double_t xup,
          Double_t yup, Color_t color = -1, Short_t bordersize = -1, Short_t bordermode = -2);
@@ -27,14 +27,12 @@ public:
     void Modified(Bool_t flag = kTRUE) override { fModified = flag; }
     Bool_t IsModified() const override { return fModified; }
     void Update() override;
-    void SetGrid(Int_t valuex = 1, Int_t valuey = 1) override
-    {
+    void SetGrid(Int_t valuex = 1, Int_t valuey = 1) override {
         fGridx = valuex != 0;
         fGridy = valuey != 0;
         Modified();
     }
-    void SetTicks(Int_t valuex = 1, Int_t valuey = 1) override
-    {
+    void SetTicks(Int_t valuex = 1, Int_t valuey = 1) override {
         fTickx = valuex;
         fTicky = valuey;
         Modified();
@@ -53,7 +51,7 @@ public:
     TObject *FindObject(const TObject *obj) const;
     void RecursiveRemove(TObject *obj) override;
 
-protected:
+  protected:
     TList *fPrimitives;
     TCanvas *fCanvas = nullptr;
     TVirtualPad *fMother = nullptr;

@@ -7,7 +7,7 @@
 // fSumw2 the sum of w*y*y, fBinEntries the sum of w and, when weights other than 1 were
 // used, fBinSumw2 the sum of w*w.
 class TProfile : public TH1D {
-public:
+  public:
     enum EErrorType { kERRORMEAN = 0, kERRORSPREAD, kERRORSPREADI, kERRORSPREADG };
 
     TProfile();
@@ -34,7 +34,7 @@ public:
     Double_t GetYmin() const { return fYmin; }
     Double_t GetYmax() const { return fYmax; }
 
-protected:
+  protected:
     void BuildOptions(Double_t ymin, Double_t ymax, Option_t *option);
 
     TArrayD fBinEntries;

@@ -6,7 +6,7 @@
 
 // Mean of z per (x, y) bin, with the raw sums of TProfile.
 class TProfile2D : public TH2D {
-public:
+  public:
     TProfile2D();
     TProfile2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
                Int_t nbinsy, Double_t ylow, Double_t yup, Option_t *option = "");
@@ -28,7 +28,7 @@ public:
     void Sumw2(Bool_t flag = kTRUE) override;
     void SetErrorOption(Option_t *option = "");
 
-protected:
+  protected:
     void BuildOptions(Double_t zmin, Double_t zmax, Option_t *option);
 
     TArrayD fBinEntries;

@@ -5,7 +5,7 @@
 
 // ROOT's top: its in-memory directory and its global lists. gROOT names the one instance.
 class TROOT : public TDirectory {
-public:
+  public:
     TROOT();
     ~TROOT() override;
 
@@ -32,7 +32,7 @@ public:
     // Closes every open file (done automatically when the program ends).
     void CloseFiles();
 
-private:
+  private:
     TList *fFiles;
     TList *fCanvases;
     TList *fFunctions;

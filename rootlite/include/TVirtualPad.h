@@ -10,7 +10,7 @@ class TList;
 
 // A drawing area: a canvas or one of its sub-pads. gPad names the current one.
 class TVirtualPad : public TNamed, public TAttLine, public TAttFill {
-public:
+  public:
     TVirtualPad() = default;
     TVirtualPad(const char *name, const char *title) : TNamed(name, title) {}
     ~TVirtualPad() override = default;
@@ -18,8 +18,8 @@ public:
     static TVirtualPad *&Pad();
 
     virtual TVirtualPad *cd(Int_t subpadnumber = 0) = 0;
-    virtual void Divide(Int_t nx = 1, Int_t ny = 1, Float_t xmargin = 0.01,
-                        Float_t ymargin = 0.01, Int_t color = 0) = 0;
+    virtual void Divide(Int_t nx = 1, Int_t ny = 1, Float_t xmargin = 0.01, Float_t ymargin = 0.01,
+                        Int_t color = 0) = 0;
     virtual TList *GetListOfPrimitives() const = 0;
     virtual TVirtualPad *GetPad(Int_t subpadnumber) const = 0;
     virtual TCanvas *GetCanvas() const = 0;

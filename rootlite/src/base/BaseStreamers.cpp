@@ -15,8 +15,7 @@ namespace rootlite {
 
 namespace {
 TClass *infoClass(const char *name, const char *title, Version_t version,
-                  std::vector<Element> elements)
-{
+                  std::vector<Element> elements) {
     auto *d = new ClassDesc;
     d->elements = std::move(elements);
     return ClassDesc::Make(name, title, version, d);
@@ -24,8 +23,7 @@ TClass *infoClass(const char *name, const char *title, Version_t version,
 } // namespace
 
 template <> struct Describe<TObject> {
-    static void Build(ClassBuilder<TObject> &c)
-    {
+    static void Build(ClassBuilder<TObject> &c) {
         c.Add(BasicElement("fUniqueID", "object unique identifier", kUInt, "unsigned int", 4));
         c.Add(BasicElement("fBits", "bit field status word", kBits, "unsigned int", 4));
         // ROOT streams TObject by hand: version, fUniqueID, fBits, without a byte count.
@@ -39,8 +37,7 @@ template <> struct Describe<TObject> {
 };
 
 template <> struct Describe<TNamed> {
-    static void Build(ClassBuilder<TNamed> &c)
-    {
+    static void Build(ClassBuilder<TNamed> &c) {
         c.Base<TObject>();
         c.String<&TNamed::fName>("fName", "object identifier");
         c.String<&TNamed::fTitle>("fTitle", "object title");
@@ -48,8 +45,7 @@ template <> struct Describe<TNamed> {
 };
 
 template <> struct Describe<TAttLine> {
-    static void Build(ClassBuilder<TAttLine> &c)
-    {
+    static void Build(ClassBuilder<TAttLine> &c) {
         c.Basic<&TAttLine::fLineColor>("fLineColor", "Line color");
         c.Basic<&TAttLine::fLineStyle>("fLineStyle", "Line style");
         c.Basic<&TAttLine::fLineWidth>("fLineWidth", "Line width");
@@ -57,16 +53,14 @@ template <> struct Describe<TAttLine> {
 };
 
 template <> struct Describe<TAttFill> {
-    static void Build(ClassBuilder<TAttFill> &c)
-    {
+    static void Build(ClassBuilder<TAttFill> &c) {
         c.Basic<&TAttFill::fFillColor>("fFillColor", "Fill area color");
         c.Basic<&TAttFill::fFillStyle>("fFillStyle", "Fill area style");
     }
 };
 
 template <> struct Describe<TAttMarker> {
-    static void Build(ClassBuilder<TAttMarker> &c)
-    {
+    static void Build(ClassBuilder<TAttMarker> &c) {
         c.Basic<&TAttMarker::fMarkerColor>("fMarkerColor", "Marker color");
         c.Basic<&TAttMarker::fMarkerStyle>("fMarkerStyle", "Marker style");
         c.Basic<&TAttMarker::fMarkerSize>("fMarkerSize", "Marker size");
@@ -74,8 +68,7 @@ template <> struct Describe<TAttMarker> {
 };
 
 template <> struct Describe<TCollection> {
-    static void Build(ClassBuilder<TCollection> &c)
-    {
+    static void Build(ClassBuilder<TCollection> &c) {
         c.Base<TObject>();
         c.String<&TCollection::fName>("fName", "name of the collection");
         c.Basic<&TCollection::fSize>("fSize", "number of elements in collection");
@@ -83,12 +76,11 @@ template <> struct Describe<TCollection> {
 };
 
 template <> struct Describe<TSeqCollection> {
-    static void Build(ClassBuilder<TSeqCollection> &c)
-    {
+    static void Build(ClassBuilder<TSeqCollection> &c) {
         c.Base<TCollection>();
         // Streamed by hand, so the record lists no member, but the checksum counts it.
-        Element sorted = BasicElement("fSorted", "true if collection has been sorted", kBool,
-                                      "bool", 1);
+        Element sorted =
+            BasicElement("fSorted", "true if collection has been sorted", kBool, "bool", 1);
         sorted.checksumOnly = true;
         c.Add(sorted);
     }
@@ -96,8 +88,7 @@ template <> struct Describe<TSeqCollection> {
 
 // TList's own streamer: the collection header, then each object as a pointer with its option.
 template <> struct Describe<TList> {
-    static void Build(ClassBuilder<TList> &c)
-    {
+    static void Build(ClassBuilder<TList> &c) {
         c.Base<TSeqCollection>();
         c.Custom([](WBuffer &b, const void *o) {
             const TList *l = static_cast<const TList *>(o);
@@ -118,8 +109,7 @@ template <> struct Describe<TList> {
 };
 
 template <> struct Describe<TObjArray> {
-    static void Build(ClassBuilder<TObjArray> &c)
-    {
+    static void Build(ClassBuilder<TObjArray> &c) {
         c.Base<TSeqCollection>();
         c.Basic<&TObjArray::fLowerBound>("fLowerBound", "Lower bound of the array");
         c.Add(BasicElement("fLast", "Last element in array containing an object", kInt, "int", 4));
@@ -133,7 +123,8 @@ template <> struct Describe<TObjArray> {
             b.String(a->fName.Data(), static_cast<size_t>(a->fName.Length()));
             b.I32(a->GetEntriesFast());
             b.I32(a->fLowerBound);
-            for (TObject *slot : a->fCont) WriteObjectPointer(b, slot);
+            for (TObject *slot : a->fCont)
+                WriteObjectPointer(b, slot);
             b.SetByteCount(m);
         });
     }
@@ -141,62 +132,53 @@ template <> struct Describe<TObjArray> {
 
 } // namespace rootlite
 
-TClass *TObject::Class()
-{
+TClass *TObject::Class() {
     return rootlite::DescribedClass<TObject>("TObject", "Basic ROOT object",
                                              rootlite::versions::TObject);
 }
-TClass *TObject::IsA() const { return TObject::Class(); }
-TClass *TNamed::Class()
-{
+TClass *TObject::IsA() const {
+    return TObject::Class();
+}
+TClass *TNamed::Class() {
     return rootlite::DescribedClass<TNamed>("TNamed", "The basis for a named object (name, title)",
                                             rootlite::versions::TNamed);
 }
-TClass *TAttLine::Class()
-{
+TClass *TAttLine::Class() {
     return rootlite::DescribedClass<TAttLine>("TAttLine", "Line attributes",
                                               rootlite::versions::TAttLine);
 }
-TClass *TAttFill::Class()
-{
+TClass *TAttFill::Class() {
     return rootlite::DescribedClass<TAttFill>("TAttFill", "Fill area attributes",
                                               rootlite::versions::TAttFill);
 }
-TClass *TAttMarker::Class()
-{
+TClass *TAttMarker::Class() {
     return rootlite::DescribedClass<TAttMarker>("TAttMarker", "Marker attributes",
                                                 rootlite::versions::TAttMarker);
 }
-TClass *TCollection::Class()
-{
+TClass *TCollection::Class() {
     return rootlite::DescribedClass<TCollection>("TCollection", "Collection abstract base class",
                                                  rootlite::versions::TCollection);
 }
-TClass *TSeqCollection::Class()
-{
-    return rootlite::DescribedClass<TSeqCollection>(
-        "TSeqCollection", "Sequenceable collection ABC", rootlite::versions::TSeqCollection);
+TClass *TSeqCollection::Class() {
+    return rootlite::DescribedClass<TSeqCollection>("TSeqCollection", "Sequenceable collection ABC",
+                                                    rootlite::versions::TSeqCollection);
 }
-TClass *TList::Class()
-{
-    return rootlite::DescribedClass<TList>("TList", "Doubly linked list", rootlite::versions::TList);
+TClass *TList::Class() {
+    return rootlite::DescribedClass<TList>("TList", "Doubly linked list",
+                                           rootlite::versions::TList);
 }
-TClass *TObjArray::Class()
-{
+TClass *TObjArray::Class() {
     return rootlite::DescribedClass<TObjArray>("TObjArray", "An array of objects",
                                                rootlite::versions::TObjArray);
 }
 
-TClass *TString_Class()
-{
-    static TClass *cl = rootlite::ClassDesc::Make("TString", "Basic string class",
-                                                  rootlite::versions::TString,
-                                                  new rootlite::ClassDesc);
+TClass *TString_Class() {
+    static TClass *cl = rootlite::ClassDesc::Make(
+        "TString", "Basic string class", rootlite::versions::TString, new rootlite::ClassDesc);
     return cl;
 }
 
-TClass *THashList_Class()
-{
+TClass *THashList_Class() {
     using namespace rootlite;
     static TClass *cl = [] {
         Element table = PointerElement("fTable", "Hashtable used for quick lookup of objects",

@@ -8,8 +8,7 @@
 
 namespace {
 
-template <class T> T *resize(T *old, Int_t oldN, Int_t n)
-{
+template <class T> T *resize(T *old, Int_t oldN, Int_t n) {
     if (n <= 0) {
         std::free(old);
         return nullptr;
@@ -25,25 +24,28 @@ template <class T> T *resize(T *old, Int_t oldN, Int_t n)
 
 } // namespace
 
-TArrayD::TArrayD(Int_t n, const Double_t *array) { Set(n, array); }
-TArrayD::TArrayD(const TArrayD &other) : TArray() { Set(other.fN, other.fArray); }
-TArrayD &TArrayD::operator=(const TArrayD &other)
-{
+TArrayD::TArrayD(Int_t n, const Double_t *array) {
+    Set(n, array);
+}
+TArrayD::TArrayD(const TArrayD &other) : TArray() {
+    Set(other.fN, other.fArray);
+}
+TArrayD &TArrayD::operator=(const TArrayD &other) {
     if (this != &other) Set(other.fN, other.fArray);
     return *this;
 }
-TArrayD::~TArrayD() { std::free(fArray); }
+TArrayD::~TArrayD() {
+    std::free(fArray);
+}
 
-void TArrayD::Set(Int_t n)
-{
+void TArrayD::Set(Int_t n) {
     if (n < 0) n = 0;
     if (n == fN) return;
     fArray = resize(fArray, fN, n);
     fN = n;
 }
 
-void TArrayD::Set(Int_t n, const Double_t *array)
-{
+void TArrayD::Set(Int_t n, const Double_t *array) {
     if (n < 0) n = 0;
     std::free(fArray);
     fArray = nullptr;
@@ -52,32 +54,32 @@ void TArrayD::Set(Int_t n, const Double_t *array)
     if (array && n > 0) std::memcpy(fArray, array, sizeof(Double_t) * static_cast<size_t>(n));
 }
 
-void TArrayD::Reset(Double_t val)
-{
+void TArrayD::Reset(Double_t val) {
     if (val == 0) {
         if (fN > 0) std::memset(fArray, 0, sizeof(Double_t) * static_cast<size_t>(fN));
         return;
     }
-    for (Int_t i = 0; i < fN; ++i) fArray[i] = val;
+    for (Int_t i = 0; i < fN; ++i)
+        fArray[i] = val;
 }
 
-void TArrayD::Adopt(Int_t n, Double_t *array)
-{
+void TArrayD::Adopt(Int_t n, Double_t *array) {
     std::free(fArray);
     fArray = array;
     fN = n;
 }
 
-Double_t TArrayD::GetSum() const
-{
+Double_t TArrayD::GetSum() const {
     Double_t s = 0;
-    for (Int_t i = 0; i < fN; ++i) s += fArray[i];
+    for (Int_t i = 0; i < fN; ++i)
+        s += fArray[i];
     return s;
 }
 
-TArrayF::TArrayF(const TArrayF &other) : TArray() { *this = other; }
-TArrayF &TArrayF::operator=(const TArrayF &other)
-{
+TArrayF::TArrayF(const TArrayF &other) : TArray() {
+    *this = other;
+}
+TArrayF &TArrayF::operator=(const TArrayF &other) {
     if (this == &other) return *this;
     std::free(fArray);
     fArray = nullptr;
@@ -86,31 +88,33 @@ TArrayF &TArrayF::operator=(const TArrayF &other)
     if (fN > 0) std::memcpy(fArray, other.fArray, sizeof(Float_t) * static_cast<size_t>(fN));
     return *this;
 }
-TArrayF::~TArrayF() { std::free(fArray); }
+TArrayF::~TArrayF() {
+    std::free(fArray);
+}
 
-void TArrayF::Set(Int_t n)
-{
+void TArrayF::Set(Int_t n) {
     if (n < 0) n = 0;
     if (n == fN) return;
     fArray = resize(fArray, fN, n);
     fN = n;
 }
 
-void TArrayF::Reset(Float_t val)
-{
-    for (Int_t i = 0; i < fN; ++i) fArray[i] = val;
+void TArrayF::Reset(Float_t val) {
+    for (Int_t i = 0; i < fN; ++i)
+        fArray[i] = val;
 }
 
-Double_t TArrayF::GetSum() const
-{
+Double_t TArrayF::GetSum() const {
     Double_t s = 0;
-    for (Int_t i = 0; i < fN; ++i) s += fArray[i];
+    for (Int_t i = 0; i < fN; ++i)
+        s += fArray[i];
     return s;
 }
 
-TArrayI::TArrayI(const TArrayI &other) : TArray() { *this = other; }
-TArrayI &TArrayI::operator=(const TArrayI &other)
-{
+TArrayI::TArrayI(const TArrayI &other) : TArray() {
+    *this = other;
+}
+TArrayI &TArrayI::operator=(const TArrayI &other) {
     if (this == &other) return *this;
     std::free(fArray);
     fArray = nullptr;
@@ -119,10 +123,11 @@ TArrayI &TArrayI::operator=(const TArrayI &other)
     if (fN > 0) std::memcpy(fArray, other.fArray, sizeof(Int_t) * static_cast<size_t>(fN));
     return *this;
 }
-TArrayI::~TArrayI() { std::free(fArray); }
+TArrayI::~TArrayI() {
+    std::free(fArray);
+}
 
-void TArrayI::Set(Int_t n)
-{
+void TArrayI::Set(Int_t n) {
     if (n < 0) n = 0;
     if (n == fN) return;
     fArray = resize(fArray, fN, n);

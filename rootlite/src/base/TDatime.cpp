@@ -1,9 +1,10 @@
 #include "TDatime.h"
 
-void TDatime::Set() { Set(std::time(nullptr)); }
+void TDatime::Set() {
+    Set(std::time(nullptr));
+}
 
-void TDatime::Set(std::time_t when)
-{
+void TDatime::Set(std::time_t when) {
     std::tm tm{};
     if (!localtime_r(&when, &tm)) {
         fDatime = 0;

@@ -8,8 +8,7 @@
 
 namespace {
 
-void report(const char *level, const char *location, const char *fmt, va_list ap, int err)
-{
+void report(const char *level, const char *location, const char *fmt, va_list ap, int err) {
     char text[2048];
     std::vsnprintf(text, sizeof text, fmt ? fmt : "", ap);
     std::string line = std::string(level) + " in <" + (location ? location : "") + ">: " + text;
@@ -22,32 +21,28 @@ void report(const char *level, const char *location, const char *fmt, va_list ap
 
 } // namespace
 
-void Info(const char *location, const char *fmt, ...)
-{
+void Info(const char *location, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     report("Info", location, fmt, ap, 0);
     va_end(ap);
 }
 
-void Warning(const char *location, const char *fmt, ...)
-{
+void Warning(const char *location, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     report("Warning", location, fmt, ap, 0);
     va_end(ap);
 }
 
-void Error(const char *location, const char *fmt, ...)
-{
+void Error(const char *location, const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     report("Error", location, fmt, ap, 0);
     va_end(ap);
 }
 
-void SysError(const char *location, const char *fmt, ...)
-{
+void SysError(const char *location, const char *fmt, ...) {
     const int err = errno;
     va_list ap;
     va_start(ap, fmt);

@@ -4,10 +4,11 @@
 
 #include <cstdio>
 
-void TNamed::Print(Option_t *) const
-{
+void TNamed::Print(Option_t *) const {
     std::printf("OBJ: %s\t%s\t%s\n", ClassName(), GetName(), GetTitle());
     std::fflush(stdout);
 }
 
-void TNamed::ls(Option_t *option) const { Print(option); }
+void TNamed::ls(Option_t *option) const {
+    Print(option);
+}

@@ -17,47 +17,49 @@ struct LastAlloc {
 };
 thread_local LastAlloc gLastAlloc;
 
-void *allocate(size_t size)
-{
+void *allocate(size_t size) {
     void *p = ::operator new(size);
     gLastAlloc.begin = static_cast<const char *>(p);
     gLastAlloc.end = gLastAlloc.begin + size;
     return p;
 }
 
-void release(void *p)
-{
+void release(void *p) {
     const char *c = static_cast<const char *>(p);
     if (c >= gLastAlloc.begin && c < gLastAlloc.end) gLastAlloc = LastAlloc();
     ::operator delete(p);
 }
 
-bool onHeap(const void *obj)
-{
+bool onHeap(const void *obj) {
     const char *c = static_cast<const char *>(obj);
     return c >= gLastAlloc.begin && c < gLastAlloc.end;
 }
 
 } // namespace
 
-void *TObject::operator new(size_t size) { return allocate(size); }
-void *TObject::operator new[](size_t size) { return allocate(size); }
-void TObject::operator delete(void *p) { release(p); }
-void TObject::operator delete[](void *p) { release(p); }
+void *TObject::operator new(size_t size) {
+    return allocate(size);
+}
+void *TObject::operator new[](size_t size) {
+    return allocate(size);
+}
+void TObject::operator delete(void *p) {
+    release(p);
+}
+void TObject::operator delete[](void *p) {
+    release(p);
+}
 
-TObject::TObject() : fUniqueID(0), fBits(kNotDeleted)
-{
+TObject::TObject() : fUniqueID(0), fBits(kNotDeleted) {
     if (onHeap(this)) fBits |= kIsOnHeap;
 }
 
-TObject::TObject(const TObject &other) : fUniqueID(other.fUniqueID), fBits(other.fBits)
-{
+TObject::TObject(const TObject &other) : fUniqueID(other.fUniqueID), fBits(other.fBits) {
     fBits &= ~(kIsOnHeap | kIsReferenced | kCanDelete);
     if (onHeap(this)) fBits |= kIsOnHeap;
 }
 
-TObject &TObject::operator=(const TObject &other)
-{
+TObject &TObject::operator=(const TObject &other) {
     if (this != &other) {
         fUniqueID = other.fUniqueID;
         const UInt_t keep = fBits & kIsOnHeap;
@@ -66,36 +68,48 @@ TObject &TObject::operator=(const TObject &other)
     return *this;
 }
 
-TObject::~TObject()
-{
+TObject::~TObject() {
     fBits &= ~kNotDeleted;
     if (TestBit(kMustCleanup)) ROOT::Internal::CleanupObject(this);
 }
 
-const char *TObject::ClassName() const { return IsA()->GetName(); }
-Bool_t TObject::InheritsFrom(const char *classname) const { return IsA()->InheritsFrom(classname); }
-Bool_t TObject::InheritsFrom(const TClass *cl) const { return IsA()->InheritsFrom(cl); }
-const char *TObject::GetName() const { return IsA()->GetName(); }
-const char *TObject::GetTitle() const { return IsA()->GetTitle(); }
-TObject *TObject::FindObject(const char *) const { return nullptr; }
-void TObject::Draw(Option_t *option) { AppendPad(option); }
+const char *TObject::ClassName() const {
+    return IsA()->GetName();
+}
+Bool_t TObject::InheritsFrom(const char *classname) const {
+    return IsA()->InheritsFrom(classname);
+}
+Bool_t TObject::InheritsFrom(const TClass *cl) const {
+    return IsA()->InheritsFrom(cl);
+}
+const char *TObject::GetName() const {
+    return IsA()->GetName();
+}
+const char *TObject::GetTitle() const {
+    return IsA()->GetTitle();
+}
+TObject *TObject::FindObject(const char *) const {
+    return nullptr;
+}
+void TObject::Draw(Option_t *option) {
+    AppendPad(option);
+}
 void TObject::RecursiveRemove(TObject *) {}
 
-void TObject::Print(Option_t *) const
-{
+void TObject::Print(Option_t *) const {
     std::printf("OBJ: %s\t%s\t%s\n", ClassName(), GetName(), GetTitle());
     std::fflush(stdout);
 }
 
-void TObject::ls(Option_t *option) const { Print(option); }
+void TObject::ls(Option_t *option) const {
+    Print(option);
+}
 
-Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize)
-{
+Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize) {
     return const_cast<const TObject *>(this)->Write(name, option, bufsize);
 }
 
-Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize) const
-{
+Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize) const {
     TString opt;
     if (option & kSingleKey) opt += "SingleKey";
     if (option & kOverwrite) opt += "OverWrite";

@@ -14,20 +14,16 @@
 namespace {
 bool gAlive = false;
 
-void closeAtExit()
-{
+void closeAtExit() {
     if (gAlive) gROOT->CloseFiles();
 }
 } // namespace
 
 TROOT::TROOT()
     : TDirectory("root", "The ROOT of EVERYTHING"), fFiles(new TList), fCanvases(new TList),
-      fFunctions(new TList), fCleanups(new TList)
-{
-}
+      fFunctions(new TList), fCleanups(new TList) {}
 
-TROOT::~TROOT()
-{
+TROOT::~TROOT() {
     gAlive = false;
     delete fFiles;
     delete fCanvases;
@@ -35,8 +31,7 @@ TROOT::~TROOT()
     delete fCleanups;
 }
 
-TROOT *ROOT::GetROOT()
-{
+TROOT *ROOT::GetROOT() {
     // Never destroyed: objects may still be deleted by static destructors after main.
     static TROOT *root = [] {
         auto *r = new TROOT;
@@ -47,13 +42,11 @@ TROOT *ROOT::GetROOT()
     return root;
 }
 
-void ROOT::Internal::CleanupObject(TObject *obj)
-{
+void ROOT::Internal::CleanupObject(TObject *obj) {
     if (gAlive) gROOT->RecursiveRemove(obj);
 }
 
-TObject *TROOT::FindObject(const char *name) const
-{
+TObject *TROOT::FindObject(const char *name) const {
     if (!name || !*name) return nullptr;
     if (TObject *o = fFiles->FindObject(name)) return o;
     if (TObject *o = fFunctions->FindObject(name)) return o;
@@ -68,8 +61,7 @@ TObject *TROOT::FindObject(const char *name) const
     return nullptr;
 }
 
-TObject *TROOT::FindObject(const TObject *obj) const
-{
+TObject *TROOT::FindObject(const TObject *obj) const {
     if (!obj) return nullptr;
     for (const TList *l : {fFiles, fFunctions, fCanvases, fList})
         if (TObject *o = l->FindObject(obj)) return o;
@@ -78,19 +70,18 @@ TObject *TROOT::FindObject(const TObject *obj) const
     return nullptr;
 }
 
-TObject *TROOT::FindObjectAny(const char *name) const
-{
+TObject *TROOT::FindObjectAny(const char *name) const {
     if (TObject *o = FindObject(name)) return o;
     for (TObject *f : *fFiles)
         if (TObject *o = static_cast<TDirectory *>(f)->FindObject(name)) return o;
     return nullptr;
 }
 
-Long_t TROOT::ProcessLine(const char *line, Int_t *error)
-{
+Long_t TROOT::ProcessLine(const char *line, Int_t *error) {
     std::string text(line ? line : "");
     size_t b = 0;
-    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
     if (error) *error = 0;
     if (text.compare(b, 8, "#include") == 0) return 0; // the classes are compiled in
     if (b == text.size()) return 0;
@@ -100,19 +91,19 @@ Long_t TROOT::ProcessLine(const char *line, Int_t *error)
     return 0;
 }
 
-void TROOT::RecursiveRemove(TObject *obj)
-{
+void TROOT::RecursiveRemove(TObject *obj) {
     fList->RecursiveRemove(obj);
     fFunctions->RecursiveRemove(obj);
     fCanvases->RecursiveRemove(obj);
     fCleanups->RecursiveRemove(obj);
     fFiles->RecursiveRemove(obj);
-    for (TObject *c : *fCanvases) c->RecursiveRemove(obj);
-    for (TObject *f : *fFiles) f->RecursiveRemove(obj);
+    for (TObject *c : *fCanvases)
+        c->RecursiveRemove(obj);
+    for (TObject *f : *fFiles)
+        f->RecursiveRemove(obj);
 }
 
-void TROOT::CloseFiles()
-{
+void TROOT::CloseFiles() {
     while (fFiles->GetSize() > 0) {
         TObject *f = fFiles->First();
         static_cast<TFile *>(f)->Close();
@@ -123,36 +114,30 @@ void TROOT::CloseFiles()
 // --- class identities of objects that are never streamed ------------------------------------
 
 namespace {
-TClass *unstreamed(const char *name, const char *title)
-{
+TClass *unstreamed(const char *name, const char *title) {
     auto *d = new rootlite::ClassDesc;
     d->writesInfo = false;
     return rootlite::ClassDesc::Make(name, title, 0, d);
 }
 } // namespace
 
-TClass *TROOT::Class()
-{
+TClass *TROOT::Class() {
     static TClass *c = unstreamed("TROOT", "Top level structure");
     return c;
 }
-TClass *TDirectory::Class()
-{
+TClass *TDirectory::Class() {
     static TClass *c = unstreamed("TDirectory", "Describe directory structure in memory");
     return c;
 }
-TClass *TDirectoryFile::Class()
-{
+TClass *TDirectoryFile::Class() {
     static TClass *c = unstreamed("TDirectoryFile", "Describe directory structure on disk");
     return c;
 }
-TClass *TFile::Class()
-{
+TClass *TFile::Class() {
     static TClass *c = unstreamed("TFile", "ROOT file");
     return c;
 }
-TClass *TKey::Class()
-{
+TClass *TKey::Class() {
     static TClass *c = unstreamed("TKey", "Header description of a logical record on file.");
     return c;
 }

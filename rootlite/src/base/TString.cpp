@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string vformat(const char *fmt, va_list ap)
-{
+std::string vformat(const char *fmt, va_list ap) {
     if (!fmt) return std::string();
     char small[256];
     va_list copy;
@@ -24,8 +23,7 @@ std::string vformat(const char *fmt, va_list ap)
 
 } // namespace
 
-TString &TString::ReplaceAll(const char *s1, const char *s2)
-{
+TString &TString::ReplaceAll(const char *s1, const char *s2) {
     if (!s1 || !*s1) return *this;
     const std::string from(s1), to(s2 ? s2 : "");
     std::string out;
@@ -40,32 +38,27 @@ TString &TString::ReplaceAll(const char *s1, const char *s2)
     return *this;
 }
 
-Bool_t TString::BeginsWith(const char *s) const
-{
+Bool_t TString::BeginsWith(const char *s) const {
     const size_t n = s ? std::strlen(s) : 0;
     return fData.compare(0, n, s ? s : "") == 0 && fData.size() >= n;
 }
 
-Bool_t TString::EndsWith(const char *s) const
-{
+Bool_t TString::EndsWith(const char *s) const {
     const size_t n = s ? std::strlen(s) : 0;
     return fData.size() >= n && fData.compare(fData.size() - n, n, s ? s : "") == 0;
 }
 
-Ssiz_t TString::Index(const char *s, Ssiz_t start) const
-{
+Ssiz_t TString::Index(const char *s, Ssiz_t start) const {
     size_t p = fData.find(s ? s : "", start < 0 ? 0 : start);
     return p == std::string::npos ? -1 : static_cast<Ssiz_t>(p);
 }
 
-Ssiz_t TString::Last(char c) const
-{
+Ssiz_t TString::Last(char c) const {
     size_t p = fData.rfind(c);
     return p == std::string::npos ? -1 : static_cast<Ssiz_t>(p);
 }
 
-TString TString::Format(const char *fmt, ...)
-{
+TString TString::Format(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     TString r(vformat(fmt, ap));
@@ -73,8 +66,7 @@ TString TString::Format(const char *fmt, ...)
     return r;
 }
 
-const char *Form(const char *fmt, ...)
-{
+const char *Form(const char *fmt, ...) {
     static thread_local std::string ring[64];
     static thread_local unsigned next = 0;
     std::string &slot = ring[next++ % 64];

@@ -12,18 +12,15 @@ namespace rootlite {
 namespace {
 
 class ZlibCompressor : public Compressor {
-public:
-    explicit ZlibCompressor(int level) : fLevel(level < 1 ? 1 : level > 9 ? 9 : level)
-    {
+  public:
+    explicit ZlibCompressor(int level) : fLevel(level < 1 ? 1 : level > 9 ? 9 : level) {
         std::memset(&fStream, 0, sizeof fStream);
         fReady = deflateInit2(&fStream, fLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~ZlibCompressor() override
-    {
+    ~ZlibCompressor() override {
         if (fReady) deflateEnd(&fStream);
     }
-    size_t Compress(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) override
-    {
+    size_t Compress(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) override {
         if (!fReady || deflateReset(&fStream) != Z_OK) return 0;
         fStream.next_in = const_cast<Bytef *>(src);
         fStream.avail_in = static_cast<uInt>(n);
@@ -36,14 +33,13 @@ public:
     const char *Tag() const override { return "ZL"; }
     uint8_t Method() const override { return Z_DEFLATED; }
 
-private:
+  private:
     int fLevel;
     z_stream fStream;
     bool fReady = false;
 };
 
-void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize)
-{
+void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize) {
     h[0] = static_cast<uint8_t>(c.Tag()[0]);
     h[1] = static_cast<uint8_t>(c.Tag()[1]);
     h[2] = c.Method();
@@ -57,23 +53,21 @@ void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize)
 
 } // namespace
 
-std::unique_ptr<Compressor> MakeCompressor(int settings)
-{
+std::unique_ptr<Compressor> MakeCompressor(int settings) {
     const int level = settings % 100;
     if (level <= 0) return nullptr;
     return std::make_unique<ZlibCompressor>(level);
 }
 
-bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out)
-{
+bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out) {
     for (size_t done = 0; done < n;) {
         const size_t len = std::min(kMaxBlock, n - done);
         const size_t at = out.size();
         // A block is only worth keeping if header and data together are smaller than the input.
         if (len <= kBlockHeader) return false;
         out.resize(at + len);
-        const size_t csize = c.Compress(src + done, len, out.data() + at + kBlockHeader,
-                                        len - kBlockHeader - 1);
+        const size_t csize =
+            c.Compress(src + done, len, out.data() + at + kBlockHeader, len - kBlockHeader - 1);
         if (csize == 0) {
             out.resize(at);
             return false;
@@ -86,8 +80,7 @@ bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint
 }
 
 bool CompressPayload(const WBuffer &payload, Compressor &c,
-                     const std::function<bool(const uint8_t *, size_t)> &sink)
-{
+                     const std::function<bool(const uint8_t *, size_t)> &sink) {
     const uint64_t total = payload.Length();
     std::vector<uint8_t> block;
     block.reserve(static_cast<size_t>(std::min<uint64_t>(total, kMaxBlock)));

@@ -25,7 +25,7 @@ namespace rootlite {
 class WBuffer;
 
 class Compressor {
-public:
+  public:
     virtual ~Compressor() = default;
     // Compresses n bytes into dst (capacity cap); returns the size, or 0 when it does not fit.
     virtual size_t Compress(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) = 0;

@@ -15,36 +15,35 @@
 #include <vector>
 
 TDirectoryFile::TDirectoryFile(const char *name, const char *title)
-    : TDirectory(name, title), fKeys(new TList)
-{
+    : TDirectory(name, title), fKeys(new TList) {
     fKeys->SetOwner(kTRUE);
 }
 
-TDirectoryFile::~TDirectoryFile()
-{
+TDirectoryFile::~TDirectoryFile() {
     delete fKeys;
     fKeys = nullptr;
 }
 
-Bool_t TDirectoryFile::IsWritable() const { return fFile && fFile->IsOpen(); }
+Bool_t TDirectoryFile::IsWritable() const {
+    return fFile && fFile->IsOpen();
+}
 
-TKey *TDirectoryFile::FindKey(const char *name) const
-{
+TKey *TDirectoryFile::FindKey(const char *name) const {
     if (!fKeys || !name) return nullptr;
     for (TObject *o : *fKeys)
         if (std::strcmp(o->GetName(), name) == 0) return static_cast<TKey *>(o);
     return nullptr;
 }
 
-Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_t *option, Int_t)
-{
+Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_t *option, Int_t) {
     if (!obj) return 0;
     if (!IsWritable()) {
         Error("TDirectoryFile::WriteTObject", "Directory %s is not writable", GetName());
         return 0;
     }
     std::string opt(option ? option : "");
-    std::transform(opt.begin(), opt.end(), opt.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(opt.begin(), opt.end(), opt.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const bool overwrite = opt.find("overwrite") != std::string::npos;
     const bool writeDelete = opt.find("writedelete") != std::string::npos;
 
@@ -95,36 +94,34 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
     return info.nbytes;
 }
 
-void TDirectoryFile::InsertKeyBefore(TKey *k, TKey *before)
-{
+void TDirectoryFile::InsertKeyBefore(TKey *k, TKey *before) {
     std::vector<TObject *> keys(fKeys->begin(), fKeys->end());
     keys.insert(std::find(keys.begin(), keys.end(), static_cast<TObject *>(before)), k);
     const bool owner = fKeys->IsOwner();
     fKeys->SetOwner(kFALSE);
     fKeys->Clear();
-    for (TObject *o : keys) fKeys->Add(o);
+    for (TObject *o : keys)
+        fKeys->Add(o);
     fKeys->SetOwner(owner);
 }
 
-void TDirectoryFile::DropKey(TKey *k)
-{
+void TDirectoryFile::DropKey(TKey *k) {
     fFile->FreeRange(k->GetSeekKey(), k->GetSeekKey() + k->GetNbytes() - 1);
     fKeys->Remove(k);
     delete k;
 }
 
-Int_t TDirectoryFile::Write(const char *, Int_t opt, Int_t bufsize)
-{
+Int_t TDirectoryFile::Write(const char *, Int_t opt, Int_t bufsize) {
     if (!IsWritable()) return 0;
     TContext ctx(this);
     Int_t nbytes = 0;
     // Snapshot: writing may not add objects, but be safe against it.
     std::vector<TObject *> objs(fList->begin(), fList->end());
-    for (TObject *obj : objs) nbytes += obj->Write(nullptr, opt, bufsize);
+    for (TObject *obj : objs)
+        nbytes += obj->Write(nullptr, opt, bufsize);
     return nbytes;
 }
 
-Int_t TDirectoryFile::Write(const char *name, Int_t opt, Int_t bufsize) const
-{
+Int_t TDirectoryFile::Write(const char *name, Int_t opt, Int_t bufsize) const {
     return const_cast<TDirectoryFile *>(this)->Write(name, opt, bufsize);
 }

@@ -53,22 +53,19 @@ namespace rootlite {
 
 namespace {
 
-void put16(std::vector<uint8_t> &v, uint16_t x)
-{
+void put16(std::vector<uint8_t> &v, uint16_t x) {
     v.push_back(uint8_t(x >> 8));
     v.push_back(uint8_t(x));
 }
-void put32(std::vector<uint8_t> &v, uint32_t x)
-{
-    for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+void put32(std::vector<uint8_t> &v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(uint8_t(x >> s));
 }
-void put64(std::vector<uint8_t> &v, uint64_t x)
-{
+void put64(std::vector<uint8_t> &v, uint64_t x) {
     put32(v, uint32_t(x >> 32));
     put32(v, uint32_t(x));
 }
-void putStr(std::vector<uint8_t> &v, const std::string &s)
-{
+void putStr(std::vector<uint8_t> &v, const std::string &s) {
     if (s.size() < 255) {
         v.push_back(uint8_t(s.size()));
     } else {
@@ -82,16 +79,16 @@ Long64_t gBigFileThreshold = TFile::kStartBigFile;
 
 } // namespace
 
-size_t StringLength(const std::string &s) { return (s.size() < 255 ? 1 : 5) + s.size(); }
+size_t StringLength(const std::string &s) {
+    return (s.size() < 255 ? 1 : 5) + s.size();
+}
 
-int KeyHeaderLength(const RecordKey &key, bool big)
-{
+int KeyHeaderLength(const RecordKey &key, bool big) {
     return static_cast<int>((big ? 34 : 26) + StringLength(key.className) + StringLength(key.name) +
                             StringLength(key.title) + key.extra.size());
 }
 
-std::vector<uint8_t> KeyHeaderBytes(const RecordKey &key, const RecordInfo &r)
-{
+std::vector<uint8_t> KeyHeaderBytes(const RecordKey &key, const RecordInfo &r) {
     const bool big = r.version > 1000;
     std::vector<uint8_t> v;
     v.reserve(r.keylen);
@@ -117,20 +114,23 @@ std::vector<uint8_t> KeyHeaderBytes(const RecordKey &key, const RecordInfo &r)
 
 namespace testing {
 // Lets tests exercise the 64-bit layout without writing 2 GB.
-void SetBigFileThreshold(Long64_t bytes) { gBigFileThreshold = bytes; }
-Long64_t BigFileThreshold() { return gBigFileThreshold; }
+void SetBigFileThreshold(Long64_t bytes) {
+    gBigFileThreshold = bytes;
+}
+Long64_t BigFileThreshold() {
+    return gBigFileThreshold;
+}
 } // namespace testing
 
 } // namespace rootlite
 
+using rootlite::gBigFileThreshold;
 using rootlite::RecordInfo;
 using rootlite::RecordKey;
-using rootlite::gBigFileThreshold;
 
 namespace {
 
-void makeUUID(unsigned char out[16])
-{
+void makeUUID(unsigned char out[16]) {
     bool ok = false;
     if (FILE *f = std::fopen("/dev/urandom", "rb")) {
         ok = std::fread(out, 1, 16, f) == 16;
@@ -150,17 +150,18 @@ void makeUUID(unsigned char out[16])
 } // namespace
 
 TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t compress)
-    : TDirectoryFile(fname ? fname : "", ftitle ? ftitle : "")
-{
+    : TDirectoryFile(fname ? fname : "", ftitle ? ftitle : "") {
     fFile = this;
     fSeekDir = fBEGIN;
     SetCompressionSettings(compress);
     std::string opt(option ? option : "");
-    std::transform(opt.begin(), opt.end(), opt.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(opt.begin(), opt.end(), opt.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     if (opt == "NEW") opt = "CREATE";
     if (opt != "RECREATE" && opt != "CREATE") {
-        Error("TFile::TFile", "file %s: rootlite only writes new files (option \"%s\" is not supported)",
-              GetName(), option ? option : "");
+        Error("TFile::TFile",
+              "file %s: rootlite only writes new files (option \"%s\" is not supported)", GetName(),
+              option ? option : "");
         MakeZombie();
         return;
     }
@@ -196,14 +197,12 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
     cd();
 }
 
-TFile::~TFile()
-{
+TFile::~TFile() {
     Close();
     if (gROOT) gROOT->GetListOfFiles()->Remove(this);
 }
 
-TFile *TFile::Open(const char *name, Option_t *option, const char *ftitle, Int_t compress, Int_t)
-{
+TFile *TFile::Open(const char *name, Option_t *option, const char *ftitle, Int_t compress, Int_t) {
     auto *f = new TFile(name, option, ftitle, compress);
     if (f->IsZombie()) {
         delete f;
@@ -212,12 +211,15 @@ TFile *TFile::Open(const char *name, Option_t *option, const char *ftitle, Int_t
     return f;
 }
 
-Bool_t TFile::IsOpen() const { return fD >= 0 && !fClosed && !IsZombie(); }
+Bool_t TFile::IsOpen() const {
+    return fD >= 0 && !fClosed && !IsZombie();
+}
 
-Int_t TFile::GetVersion() const { return rootlite::versions::kFileVersion; }
+Int_t TFile::GetVersion() const {
+    return rootlite::versions::kFileVersion;
+}
 
-void TFile::SetCompressionSettings(Int_t settings)
-{
+void TFile::SetCompressionSettings(Int_t settings) {
     if (settings < 0) settings = 1;
     const int algorithm = settings / 100;
     if (algorithm > 1) {
@@ -229,21 +231,18 @@ void TFile::SetCompressionSettings(Int_t settings)
     fCompressor = rootlite::MakeCompressor(fCompress);
 }
 
-int TFile::KeyLength(const RecordKey &key) const
-{
+int TFile::KeyLength(const RecordKey &key) const {
     return rootlite::KeyHeaderLength(key, key.alwaysBig || fEND > gBigFileThreshold);
 }
 
-bool TFile::Flush()
-{
+bool TFile::Flush() {
     if (fOut.empty()) return !fWriteError;
     const bool ok = WriteDirect(fOutStart, fOut.data(), fOut.size());
     fOut.clear();
     return ok;
 }
 
-bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len)
-{
+bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len) {
     if (fWriteError || fD < 0) return false;
     const char *p = static_cast<const char *>(data);
     size_t done = 0;
@@ -251,7 +250,8 @@ bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len)
         const ssize_t n = ::pwrite(fD, p + done, len - done, offset + static_cast<Long64_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            SysError("TFile::WriteBuffer", "error writing all requested bytes to file %s, wrote %zu of %zu",
+            SysError("TFile::WriteBuffer",
+                     "error writing all requested bytes to file %s, wrote %zu of %zu",
                      fRealName.c_str(), done, len);
             fWriteError = true;
             return false;
@@ -261,8 +261,7 @@ bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len)
     return true;
 }
 
-bool TFile::WriteAt(Long64_t offset, const void *data, size_t len)
-{
+bool TFile::WriteAt(Long64_t offset, const void *data, size_t len) {
     // Appends are gathered into one buffer; anything else goes straight to the file.
     static constexpr size_t kCap = 1 << 20;
     if (fWriteError || fD < 0) return false;
@@ -279,8 +278,7 @@ bool TFile::WriteAt(Long64_t offset, const void *data, size_t len)
     return true;
 }
 
-bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, RecordInfo &r)
-{
+bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, RecordInfo &r) {
     if (!IsOpen() || fWriteError) return false;
     const uint64_t objlen = payload.Length();
     if (!payload.Ok() || objlen > 0x7FFFFFFF) {
@@ -303,7 +301,8 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
 
     bool zipped = false;
     uint64_t stored = objlen;
-    const bool tryZip = key.compress && fCompressor && objlen > 0 && (!key.objectRule || objlen > 256);
+    const bool tryZip =
+        key.compress && fCompressor && objlen > 0 && (!key.objectRule || objlen > 256);
     if (tryZip && objlen <= rootlite::kMaxBlock) {
         // One block: compress in memory, then write key and data in order.
         const uint8_t *flat = payload.Contiguous();
@@ -313,7 +312,8 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
             flat = copy.data();
         }
         fZipped.clear();
-        if (rootlite::CompressBytes(flat, objlen, *fCompressor, fZipped) && fZipped.size() < objlen) {
+        if (rootlite::CompressBytes(flat, objlen, *fCompressor, fZipped) &&
+            fZipped.size() < objlen) {
             zipped = true;
             stored = fZipped.size();
             r.nbytes = static_cast<Int_t>(r.keylen + stored);
@@ -325,11 +325,12 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
     } else if (tryZip) {
         // Several blocks: stream them behind the key, which is written last.
         Long64_t pos = data;
-        const bool shrank = rootlite::CompressPayload(payload, *fCompressor, [&](const uint8_t *p, size_t n) {
-            if (!WriteAt(pos, p, n)) return false;
-            pos += static_cast<Long64_t>(n);
-            return true;
-        });
+        const bool shrank =
+            rootlite::CompressPayload(payload, *fCompressor, [&](const uint8_t *p, size_t n) {
+                if (!WriteAt(pos, p, n)) return false;
+                pos += static_cast<Long64_t>(n);
+                return true;
+            });
         if (fWriteError) return false;
         stored = static_cast<uint64_t>(pos - data);
         if (shrank && stored < objlen) {
@@ -356,14 +357,13 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
     return true;
 }
 
-void TFile::AddClasses(const rootlite::WBuffer &payload)
-{
+void TFile::AddClasses(const rootlite::WBuffer &payload) {
     for (const TClass *cl : payload.TaggedClasses())
-        if (std::find(fClasses.begin(), fClasses.end(), cl) == fClasses.end()) fClasses.push_back(cl);
+        if (std::find(fClasses.begin(), fClasses.end(), cl) == fClasses.end())
+            fClasses.push_back(cl);
 }
 
-Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize)
-{
+Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize) {
     if (!IsWritable()) {
         Warning("TFile::Write", "file %s not opened in write mode", GetName());
         return 0;
@@ -373,13 +373,11 @@ Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize)
     return nbytes;
 }
 
-Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize) const
-{
+Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize) const {
     return const_cast<TFile *>(this)->Write(name, opt, bufsize);
 }
 
-void TFile::WriteTopDirectory()
-{
+void TFile::WriteTopDirectory() {
     RecordKey key;
     key.className = "TFile";
     key.name = GetName();
@@ -390,7 +388,8 @@ void TFile::WriteTopDirectory()
     r.version = rootlite::versions::TKey;
     r.keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, false));
     r.seek = fBEGIN;
-    const Int_t namePart = static_cast<Int_t>(rootlite::StringLength(key.name) + rootlite::StringLength(key.title));
+    const Int_t namePart =
+        static_cast<Int_t>(rootlite::StringLength(key.name) + rootlite::StringLength(key.title));
     r.objlen = namePart + 60;
     r.nbytes = r.keylen + r.objlen;
     r.datime = fDatimeC.Get();
@@ -420,15 +419,15 @@ void TFile::WriteTopDirectory()
     part.U16(1);
     part.Bytes(fUUID, 16);
     if (!big)
-        for (int i = 0; i < 3; ++i) part.I32(0);
+        for (int i = 0; i < 3; ++i)
+            part.I32(0);
     const auto bytes = part.Flatten();
     rec.insert(rec.end(), bytes.begin(), bytes.end());
     WriteAt(fBEGIN, rec.data(), rec.size());
     if (fEND < fBEGIN + r.nbytes) fEND = fBEGIN + r.nbytes;
 }
 
-void TFile::WriteHeader()
-{
+void TFile::WriteHeader() {
     const bool big = fEND > gBigFileThreshold;
     rootlite::WBuffer h;
     h.Bytes("root", 4);
@@ -446,8 +445,10 @@ void TFile::WriteHeader()
     h.I32(fNbytesName);
     h.U8(big ? 8 : 4);
     h.I32(fCompress);
-    if (big) h.I64(fSeekInfo);
-    else h.I32(static_cast<int32_t>(fSeekInfo));
+    if (big)
+        h.I64(fSeekInfo);
+    else
+        h.I32(static_cast<int32_t>(fSeekInfo));
     h.I32(fNbytesInfo);
     h.U16(1);
     h.Bytes(fUUID, 16);
@@ -456,8 +457,7 @@ void TFile::WriteHeader()
     WriteAt(0, bytes.data(), bytes.size());
 }
 
-void TFile::WriteStreamerInfo()
-{
+void TFile::WriteStreamerInfo() {
     RecordKey key;
     key.className = "TList";
     key.name = "StreamerInfo";
@@ -471,8 +471,7 @@ void TFile::WriteStreamerInfo()
     fNbytesInfo = r.nbytes;
 }
 
-void TFile::WriteKeysList()
-{
+void TFile::WriteKeysList() {
     RecordKey key;
     key.className = "TFile";
     key.name = GetName();
@@ -505,8 +504,7 @@ void TFile::WriteKeysList()
     fNbytesKeys = r.nbytes;
 }
 
-void TFile::WriteFreeSegments()
-{
+void TFile::WriteFreeSegments() {
     RecordKey key;
     key.className = "TFile";
     key.name = GetName();
@@ -519,14 +517,16 @@ void TFile::WriteFreeSegments()
     const int keylen = KeyLength(key);
     // The last segment starts at the end of this very record, whose size depends on whether
     // that segment needs the 64-bit form.
-    auto segBytes = [](Long64_t last) { return last > kStartBigFile ? 18 : 10; };
+    auto segBytes = [](Long64_t last) { return last > gBigFileThreshold ? 18 : 10; };
     Long64_t size = keylen;
-    for (auto &g : gaps) size += segBytes(g.second);
-    Long64_t tailLast = kStartBigFile;
+    for (auto &g : gaps)
+        size += segBytes(g.second);
+    Long64_t tailLast = gBigFileThreshold;
     for (int pass = 0; pass < 3; ++pass) {
         const Long64_t end = seek + size + segBytes(tailLast);
-        Long64_t want = kStartBigFile;
-        while (want <= end) want += 1000000000LL;
+        Long64_t want = gBigFileThreshold;
+        while (want <= end)
+            want += 1000000000LL;
         if (want == tailLast) break;
         tailLast = want;
     }
@@ -535,7 +535,7 @@ void TFile::WriteFreeSegments()
 
     rootlite::WBuffer payload(static_cast<uint32_t>(keylen));
     for (auto &g : gaps) {
-        if (g.second > kStartBigFile) {
+        if (g.second > gBigFileThreshold) {
             payload.Version(static_cast<int16_t>(rootlite::versions::TFree + 1000));
             payload.I64(g.first);
             payload.I64(g.second);
@@ -553,8 +553,7 @@ void TFile::WriteFreeSegments()
     fGaps.pop_back(); // the tail segment is counted by WriteHeader
 }
 
-void TFile::Close(Option_t *)
-{
+void TFile::Close(Option_t *) {
     if (fClosed || IsZombie()) return;
     if (fD >= 0) {
         WriteStreamerInfo();

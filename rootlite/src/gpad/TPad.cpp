@@ -9,14 +9,12 @@
 
 #include <vector>
 
-TVirtualPad *&TVirtualPad::Pad()
-{
+TVirtualPad *&TVirtualPad::Pad() {
     static TVirtualPad *current = nullptr;
     return current;
 }
 
-void TObject::AppendPad(Option_t *option)
-{
+void TObject::AppendPad(Option_t *option) {
     if (!gPad) gROOT->MakeDefCanvas();
     if (!gPad || !gPad->IsEditable()) return;
     gPad->GetListOfPrimitives()->Add(this, option ? option : "");
@@ -28,8 +26,7 @@ TPad::TPad() : fPrimitives(new TList) {}
 TPad::TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Double_t xup,
            Double_t yup, Color_t color, Short_t, Short_t)
     : TVirtualPad(name, title), fPrimitives(new TList), fXlowNDC(xlow), fYlowNDC(ylow),
-      fWNDC(xup - xlow), fHNDC(yup - ylow)
-{
+      fWNDC(xup - xlow), fHNDC(yup - ylow) {
     if (color >= 0) SetFillColor(color);
     if (gPad) {
         fMother = gPad;
@@ -37,8 +34,7 @@ TPad::TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Do
     }
 }
 
-TPad::~TPad()
-{
+TPad::~TPad() {
     if (fPrimitives) {
         Clear();
         delete fPrimitives;
@@ -47,8 +43,7 @@ TPad::~TPad()
     if (gPad == this) gPad = fMother;
 }
 
-TVirtualPad *TPad::cd(Int_t subpadnumber)
-{
+TVirtualPad *TPad::cd(Int_t subpadnumber) {
     if (subpadnumber == 0) {
         gPad = this;
         return this;
@@ -58,8 +53,7 @@ TVirtualPad *TPad::cd(Int_t subpadnumber)
     return sub;
 }
 
-TVirtualPad *TPad::GetPad(Int_t subpadnumber) const
-{
+TVirtualPad *TPad::GetPad(Int_t subpadnumber) const {
     if (subpadnumber == 0) return const_cast<TPad *>(this);
     for (TObject *o : *fPrimitives) {
         if (!o->InheritsFrom(TPad::Class())) continue;
@@ -69,8 +63,7 @@ TVirtualPad *TPad::GetPad(Int_t subpadnumber) const
     return nullptr;
 }
 
-void TPad::Clear(Option_t *)
-{
+void TPad::Clear(Option_t *) {
     if (!fPrimitives) return;
     // Sub-pads belong to their pad; drawn objects only leave it.
     std::vector<TObject *> objs(fPrimitives->begin(), fPrimitives->end());
@@ -81,8 +74,7 @@ void TPad::Clear(Option_t *)
     Modified();
 }
 
-void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t color)
-{
+void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t color) {
     if (nx <= 0) nx = 1;
     if (ny <= 0) ny = 1;
     Clear();
@@ -109,15 +101,15 @@ void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t co
     Modified();
 }
 
-void TPad::Draw(Option_t *option)
-{
+void TPad::Draw(Option_t *option) {
     if (gPad && gPad != this) AppendPad(option);
 }
 
-void TPad::Update() { fModified = kFALSE; }
+void TPad::Update() {
+    fModified = kFALSE;
+}
 
-TObject *TPad::FindObject(const char *name) const
-{
+TObject *TPad::FindObject(const char *name) const {
     if (!fPrimitives) return nullptr;
     if (TObject *o = fPrimitives->FindObject(name)) return o;
     for (TObject *o : *fPrimitives)
@@ -126,8 +118,7 @@ TObject *TPad::FindObject(const char *name) const
     return nullptr;
 }
 
-TObject *TPad::FindObject(const TObject *obj) const
-{
+TObject *TPad::FindObject(const TObject *obj) const {
     if (!fPrimitives) return nullptr;
     if (TObject *o = fPrimitives->FindObject(obj)) return o;
     for (TObject *o : *fPrimitives)
@@ -136,8 +127,7 @@ TObject *TPad::FindObject(const TObject *obj) const
     return nullptr;
 }
 
-void TPad::RecursiveRemove(TObject *obj)
-{
+void TPad::RecursiveRemove(TObject *obj) {
     if (!fPrimitives || !obj) return;
     fPrimitives->RecursiveRemove(obj);
     for (TObject *o : *fPrimitives)
@@ -147,33 +137,31 @@ void TPad::RecursiveRemove(TObject *obj)
 
 // ---------------------------------------------------------------------------------------------
 
-TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TPad()
-{
+TCanvas::TCanvas(const char *name, const char *title, Int_t form) : TPad() {
     SetName(name ? name : "c1");
     SetTitle(title ? title : "");
     // ROOT's predefined canvas sizes.
     if (form < 1 || form > 5) form = 1;
-    if (form == 1) Init(name, 10, 10, 700, 500);
-    else Init(name, 10 * form, 10 * form, 500, 500);
+    if (form == 1)
+        Init(name, 10, 10, 700, 500);
+    else
+        Init(name, 10 * form, 10 * form, 500, 500);
 }
 
-TCanvas::TCanvas(const char *name, const char *title, Int_t ww, Int_t wh) : TPad()
-{
+TCanvas::TCanvas(const char *name, const char *title, Int_t ww, Int_t wh) : TPad() {
     SetName(name ? name : "c1");
     SetTitle(title ? title : "");
     Init(name, 10, 10, ww, wh);
 }
 
 TCanvas::TCanvas(const char *name, const char *title, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh)
-    : TPad()
-{
+    : TPad() {
     SetName(name ? name : "c1");
     SetTitle(title ? title : "");
     Init(name, wtopx, wtopy, ww, wh);
 }
 
-void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh)
-{
+void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh) {
     fCanvas = this;
     fMother = nullptr;
     fWindowTopX = wtopx;
@@ -190,38 +178,37 @@ void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t w
     cd();
 }
 
-TCanvas::~TCanvas()
-{
+TCanvas::~TCanvas() {
     if (gROOT) gROOT->GetListOfCanvases()->Remove(this);
     if (gPad && (gPad == this || gPad->GetCanvas() == this)) gPad = nullptr;
 }
 
-void TCanvas::Update()
-{
+void TCanvas::Update() {
     ++fUpdates;
     TPad::Update();
 }
 
-void TCanvas::Draw(Option_t *) { Modified(); }
+void TCanvas::Draw(Option_t *) {
+    Modified();
+}
 
-void TROOT::MakeDefCanvas() const { new TCanvas("c1", "c1", 1); }
+void TROOT::MakeDefCanvas() const {
+    new TCanvas("c1", "c1", 1);
+}
 
 namespace {
-TClass *unstreamed(const char *name, const char *title)
-{
+TClass *unstreamed(const char *name, const char *title) {
     auto *d = new rootlite::ClassDesc;
     d->writesInfo = false;
     return rootlite::ClassDesc::Make(name, title, 0, d);
 }
 } // namespace
 
-TClass *TVirtualPad::Class()
-{
+TClass *TVirtualPad::Class() {
     static TClass *c = unstreamed("TVirtualPad", "Abstract base class for Pads and Canvases");
     return c;
 }
-TClass *TPad::Class()
-{
+TClass *TPad::Class() {
     static TClass *c = [] {
         auto *d = new rootlite::ClassDesc;
         d->writesInfo = false;
@@ -230,8 +217,7 @@ TClass *TPad::Class()
     }();
     return c;
 }
-TClass *TCanvas::Class()
-{
+TClass *TCanvas::Class() {
     static TClass *c = [] {
         auto *d = new rootlite::ClassDesc;
         d->writesInfo = false;

@@ -16,13 +16,11 @@ namespace rootlite {
 
 namespace {
 // TArrayD/TArrayF have hand-written streamers: the length, then the values.
-void writeArrayD(WBuffer &b, const TArrayD &a)
-{
+void writeArrayD(WBuffer &b, const TArrayD &a) {
     b.I32(a.fN);
     b.Array(a.fArray, static_cast<size_t>(a.fN));
 }
-void writeArrayF(WBuffer &b, const TArrayF &a)
-{
+void writeArrayF(WBuffer &b, const TArrayF &a) {
     b.I32(a.fN);
     b.Array(a.fArray, static_cast<size_t>(a.fN));
 }
@@ -32,9 +30,9 @@ constexpr UInt_t kTArrayDCheckSum = 0x7139EF34;
 } // namespace
 
 template <> struct Describe<TAttAxis> {
-    static void Build(ClassBuilder<TAttAxis> &c)
-    {
-        c.Basic<&TAttAxis::fNdivisions>("fNdivisions", "Number of divisions(10000*n3 + 100*n2 + n1)");
+    static void Build(ClassBuilder<TAttAxis> &c) {
+        c.Basic<&TAttAxis::fNdivisions>("fNdivisions",
+                                        "Number of divisions(10000*n3 + 100*n2 + n1)");
         c.Basic<&TAttAxis::fAxisColor>("fAxisColor", "Color of the line axis");
         c.Basic<&TAttAxis::fLabelColor>("fLabelColor", "Color of labels");
         c.Basic<&TAttAxis::fLabelFont>("fLabelFont", "Font for labels");
@@ -49,8 +47,7 @@ template <> struct Describe<TAttAxis> {
 };
 
 template <> struct Describe<TAxis> {
-    static void Build(ClassBuilder<TAxis> &c)
-    {
+    static void Build(ClassBuilder<TAxis> &c) {
         c.Base<TNamed>();
         c.Base<TAttAxis>();
         c.Basic<&TAxis::fNbins>("fNbins", "Number of bins");
@@ -63,7 +60,8 @@ template <> struct Describe<TAxis> {
         c.Basic<&TAxis::fFirst>("fFirst", "first bin to display");
         c.Basic<&TAxis::fLast>("fLast", "last bin to display");
         c.Basic<&TAxis::fBits2>("fBits2", "second bit status word");
-        c.Basic<&TAxis::fTimeDisplay>("fTimeDisplay", "on/off displaying time values instead of numerics");
+        c.Basic<&TAxis::fTimeDisplay>("fTimeDisplay",
+                                      "on/off displaying time values instead of numerics");
         c.String<&TAxis::fTimeFormat>("fTimeFormat", "Date&time format, ex: 09/12/99 12:34:00");
         c.NullPointer("fLabels", "List of labels", "THashList*", &THashList_Class);
         c.NullPointer("fModLabs", "List of modified labels", "TList*", &TList::Class);
@@ -71,8 +69,7 @@ template <> struct Describe<TAxis> {
 };
 
 template <> struct Describe<TH1> {
-    static void Build(ClassBuilder<TH1> &c)
-    {
+    static void Build(ClassBuilder<TH1> &c) {
         c.Base<TNamed>();
         c.Base<TAttLine>();
         c.Base<TAttFill>();
@@ -95,45 +92,44 @@ template <> struct Describe<TH1> {
                               [](WBuffer &b, const void *o) {
                                   writeArrayD(b, static_cast<const TH1 *>(o)->fContour);
                               });
-        c.Any<&TH1::fSumw2>("fSumw2", "Array of sum of squares of weights", "TArrayD", 24,
-                            [](WBuffer &b, const void *o) {
-                                writeArrayD(b, static_cast<const TH1 *>(o)->fSumw2);
-                            });
+        c.Any<&TH1::fSumw2>(
+            "fSumw2", "Array of sum of squares of weights", "TArrayD", 24,
+            [](WBuffer &b, const void *o) { writeArrayD(b, static_cast<const TH1 *>(o)->fSumw2); });
         c.String<&TH1::fOption>("fOption", "histogram options");
-        c.InlinePointer<&TH1::fFunctions>("fFunctions", "->Pointer to list of functions (fits and user)");
+        c.InlinePointer<&TH1::fFunctions>("fFunctions",
+                                          "->Pointer to list of functions (fits and user)");
         c.Counter<&TH1::fBufferSize>("fBufferSize", "fBuffer size");
         c.BasicPointer<&TH1::fBuffer, &TH1::fBufferSize>("fBuffer", "[fBufferSize] entry buffer",
-                                                        "fBufferSize");
+                                                         "fBufferSize");
         c.Enum<&TH1::fBinStatErrOpt>("fBinStatErrOpt", "TH1::EBinErrorOpt",
                                      "option for bin statistical errors");
     }
 };
 
 template <> struct Describe<TH1F> {
-    static void Build(ClassBuilder<TH1F> &c)
-    {
+    static void Build(ClassBuilder<TH1F> &c) {
         c.Base<TH1>();
-        c.FixedBase<TArrayF>("TArrayF", "Array of floats", versions::TArray, kTArrayFCheckSum,
-                             [](WBuffer &b, const void *o) {
-                                 writeArrayF(b, *static_cast<const TArrayF *>(static_cast<const TH1F *>(o)));
-                             });
+        c.FixedBase<TArrayF>(
+            "TArrayF", "Array of floats", versions::TArray, kTArrayFCheckSum,
+            [](WBuffer &b, const void *o) {
+                writeArrayF(b, *static_cast<const TArrayF *>(static_cast<const TH1F *>(o)));
+            });
     }
 };
 
 template <> struct Describe<TH1D> {
-    static void Build(ClassBuilder<TH1D> &c)
-    {
+    static void Build(ClassBuilder<TH1D> &c) {
         c.Base<TH1>();
-        c.FixedBase<TArrayD>("TArrayD", "Array of doubles", versions::TArray, kTArrayDCheckSum,
-                             [](WBuffer &b, const void *o) {
-                                 writeArrayD(b, *static_cast<const TArrayD *>(static_cast<const TH1D *>(o)));
-                             });
+        c.FixedBase<TArrayD>(
+            "TArrayD", "Array of doubles", versions::TArray, kTArrayDCheckSum,
+            [](WBuffer &b, const void *o) {
+                writeArrayD(b, *static_cast<const TArrayD *>(static_cast<const TH1D *>(o)));
+            });
     }
 };
 
 template <> struct Describe<TH2> {
-    static void Build(ClassBuilder<TH2> &c)
-    {
+    static void Build(ClassBuilder<TH2> &c) {
         c.Base<TH1>();
         c.Basic<&TH2::fScalefactor>("fScalefactor", "Scale factor");
         c.Basic<&TH2::fTsumwy>("fTsumwy", "Total Sum of weight*Y");
@@ -143,23 +139,23 @@ template <> struct Describe<TH2> {
 };
 
 template <> struct Describe<TH2D> {
-    static void Build(ClassBuilder<TH2D> &c)
-    {
+    static void Build(ClassBuilder<TH2D> &c) {
         c.Base<TH2>();
-        c.FixedBase<TArrayD>("TArrayD", "Array of doubles", versions::TArray, kTArrayDCheckSum,
-                             [](WBuffer &b, const void *o) {
-                                 writeArrayD(b, *static_cast<const TArrayD *>(static_cast<const TH2D *>(o)));
-                             });
+        c.FixedBase<TArrayD>(
+            "TArrayD", "Array of doubles", versions::TArray, kTArrayDCheckSum,
+            [](WBuffer &b, const void *o) {
+                writeArrayD(b, *static_cast<const TArrayD *>(static_cast<const TH2D *>(o)));
+            });
     }
 };
 
 template <> struct Describe<TProfile> {
-    static void Build(ClassBuilder<TProfile> &c)
-    {
+    static void Build(ClassBuilder<TProfile> &c) {
         c.Base<TH1D>();
         c.Any<&TProfile::fBinEntries>("fBinEntries", "number of entries per bin", "TArrayD", 24,
                                       [](WBuffer &b, const void *o) {
-                                          writeArrayD(b, static_cast<const TProfile *>(o)->fBinEntries);
+                                          writeArrayD(
+                                              b, static_cast<const TProfile *>(o)->fBinEntries);
                                       });
         c.Enum<&TProfile::fErrorMode>("fErrorMode", "EErrorType", "Option to compute errors");
         c.Basic<&TProfile::fYmin>("fYmin", "Lower limit in Y (if set)");
@@ -174,12 +170,12 @@ template <> struct Describe<TProfile> {
 };
 
 template <> struct Describe<TProfile2D> {
-    static void Build(ClassBuilder<TProfile2D> &c)
-    {
+    static void Build(ClassBuilder<TProfile2D> &c) {
         c.Base<TH2D>();
         c.Any<&TProfile2D::fBinEntries>("fBinEntries", "number of entries per bin", "TArrayD", 24,
                                         [](WBuffer &b, const void *o) {
-                                            writeArrayD(b, static_cast<const TProfile2D *>(o)->fBinEntries);
+                                            writeArrayD(
+                                                b, static_cast<const TProfile2D *>(o)->fBinEntries);
                                         });
         c.Enum<&TProfile2D::fErrorMode>("fErrorMode", "EErrorType", "Option to compute errors");
         c.Basic<&TProfile2D::fZmin>("fZmin", "Lower limit in Z (if set)");
@@ -188,7 +184,8 @@ template <> struct Describe<TProfile2D> {
         c.Basic<&TProfile2D::fTsumwz2>("fTsumwz2", "Total Sum of weight*Z*Z");
         c.Any<&TProfile2D::fBinSumw2>("fBinSumw2", "Array of sum of squares of weights per bin",
                                       "TArrayD", 24, [](WBuffer &b, const void *o) {
-                                          writeArrayD(b, static_cast<const TProfile2D *>(o)->fBinSumw2);
+                                          writeArrayD(
+                                              b, static_cast<const TProfile2D *>(o)->fBinSumw2);
                                       });
     }
 };
@@ -198,27 +195,30 @@ template <> struct Describe<TProfile2D> {
 using rootlite::DescribedClass;
 namespace v = rootlite::versions;
 
-TClass *TAttAxis::Class() { return DescribedClass<TAttAxis>("TAttAxis", "Axis attributes", v::TAttAxis); }
-TClass *TAxis::Class() { return DescribedClass<TAxis>("TAxis", "Axis class", v::TAxis); }
-TClass *TH1::Class() { return DescribedClass<TH1>("TH1", "1-Dim histogram base class", v::TH1); }
-TClass *TH1F::Class()
-{
+TClass *TAttAxis::Class() {
+    return DescribedClass<TAttAxis>("TAttAxis", "Axis attributes", v::TAttAxis);
+}
+TClass *TAxis::Class() {
+    return DescribedClass<TAxis>("TAxis", "Axis class", v::TAxis);
+}
+TClass *TH1::Class() {
+    return DescribedClass<TH1>("TH1", "1-Dim histogram base class", v::TH1);
+}
+TClass *TH1F::Class() {
     return DescribedClass<TH1F>("TH1F", "1-Dim histograms (one float per channel)", v::TH1F);
 }
-TClass *TH1D::Class()
-{
+TClass *TH1D::Class() {
     return DescribedClass<TH1D>("TH1D", "1-Dim histograms (one double per channel)", v::TH1D);
 }
-TClass *TH2::Class() { return DescribedClass<TH2>("TH2", "2-Dim histogram base class", v::TH2); }
-TClass *TH2D::Class()
-{
+TClass *TH2::Class() {
+    return DescribedClass<TH2>("TH2", "2-Dim histogram base class", v::TH2);
+}
+TClass *TH2D::Class() {
     return DescribedClass<TH2D>("TH2D", "2-Dim histograms (one double per channel)", v::TH2D);
 }
-TClass *TProfile::Class()
-{
+TClass *TProfile::Class() {
     return DescribedClass<TProfile>("TProfile", "Profile histogram class", v::TProfile);
 }
-TClass *TProfile2D::Class()
-{
+TClass *TProfile2D::Class() {
     return DescribedClass<TProfile2D>("TProfile2D", "Profile2D histogram class", v::TProfile2D);
 }

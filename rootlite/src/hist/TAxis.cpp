@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-TAxis::TAxis(const TAxis &other) : TNamed(other), TAttAxis(other) { *this = other; }
+TAxis::TAxis(const TAxis &other) : TNamed(other), TAttAxis(other) {
+    *this = other;
+}
 
-TAxis &TAxis::operator=(const TAxis &other)
-{
+TAxis &TAxis::operator=(const TAxis &other) {
     if (this == &other) return *this;
     TNamed::operator=(other);
     TAttAxis::operator=(other);
@@ -23,8 +24,7 @@ TAxis &TAxis::operator=(const TAxis &other)
     return *this;
 }
 
-void TAxis::Set(Int_t nbins, Double_t xmin, Double_t xmax)
-{
+void TAxis::Set(Int_t nbins, Double_t xmin, Double_t xmax) {
     fNbins = nbins < 1 ? 1 : nbins;
     fXmin = xmin;
     fXmax = xmax;
@@ -32,8 +32,7 @@ void TAxis::Set(Int_t nbins, Double_t xmin, Double_t xmax)
     fFirst = fLast = 0;
 }
 
-void TAxis::Set(Int_t nbins, const Double_t *edges)
-{
+void TAxis::Set(Int_t nbins, const Double_t *edges) {
     fNbins = nbins < 1 ? 1 : nbins;
     fXbins.Set(fNbins + 1, edges);
     fXmin = fXbins[0];
@@ -41,8 +40,7 @@ void TAxis::Set(Int_t nbins, const Double_t *edges)
     fFirst = fLast = 0;
 }
 
-Int_t TAxis::FindBin(Double_t x) const
-{
+Int_t TAxis::FindBin(Double_t x) const {
     if (x < fXmin) return 0;
     if (!(x < fXmax)) return fNbins + 1;
     if (fXbins.fN == 0) return 1 + static_cast<Int_t>(fNbins * (x - fXmin) / (fXmax - fXmin));
@@ -50,15 +48,13 @@ Int_t TAxis::FindBin(Double_t x) const
     return static_cast<Int_t>(std::upper_bound(e, e + fXbins.fN, x) - e);
 }
 
-Double_t TAxis::GetBinLowEdge(Int_t bin) const
-{
+Double_t TAxis::GetBinLowEdge(Int_t bin) const {
     if (fXbins.fN && bin > 0 && bin <= fNbins + 1) return fXbins.fArray[bin - 1];
     const Double_t w = (fXmax - fXmin) / fNbins;
     return fXmin + (bin - 1) * w;
 }
 
-Double_t TAxis::GetBinCenter(Int_t bin) const
-{
+Double_t TAxis::GetBinCenter(Int_t bin) const {
     if (!fXbins.fN || bin < 1 || bin > fNbins) {
         const Double_t w = (fXmax - fXmin) / fNbins;
         return fXmin + (bin - 1) * w + 0.5 * w;
@@ -66,27 +62,23 @@ Double_t TAxis::GetBinCenter(Int_t bin) const
     return 0.5 * (fXbins.fArray[bin - 1] + fXbins.fArray[bin]);
 }
 
-Double_t TAxis::GetBinWidth(Int_t bin) const
-{
+Double_t TAxis::GetBinWidth(Int_t bin) const {
     if (fNbins <= 0) return 0;
     if (fXbins.fN <= 0 || bin < 1 || bin > fNbins) return (fXmax - fXmin) / fNbins;
     return fXbins.fArray[bin] - fXbins.fArray[bin - 1];
 }
 
-Int_t TAxis::GetFirst() const
-{
+Int_t TAxis::GetFirst() const {
     if (!TestBit(kAxisRange)) return 1;
     return fFirst;
 }
 
-Int_t TAxis::GetLast() const
-{
+Int_t TAxis::GetLast() const {
     if (!TestBit(kAxisRange)) return fNbins;
     return fLast;
 }
 
-void TAxis::SetRange(Int_t first, Int_t last)
-{
+void TAxis::SetRange(Int_t first, Int_t last) {
     if (last <= 0 || last > fNbins) last = fNbins;
     if (first < 0) first = 0;
     if (first > last) first = last;

@@ -17,23 +17,35 @@ bool gDefaultSumw2 = false;
 bool gStatOverflows = false;
 } // namespace
 
-void TH1::AddDirectory(Bool_t add) { gAddDirectory = add; }
-Bool_t TH1::AddDirectoryStatus() { return gAddDirectory; }
-void TH1::SetDefaultSumw2(Bool_t sumw2) { gDefaultSumw2 = sumw2; }
-Bool_t TH1::GetDefaultSumw2() { return gDefaultSumw2; }
-void TH1::StatOverflows(Bool_t flag) { gStatOverflows = flag; }
-Bool_t TH1::GetStatOverflows() { return gStatOverflows; }
-Bool_t TH1::StatOverflowsNow() const { return gStatOverflows; }
+void TH1::AddDirectory(Bool_t add) {
+    gAddDirectory = add;
+}
+Bool_t TH1::AddDirectoryStatus() {
+    return gAddDirectory;
+}
+void TH1::SetDefaultSumw2(Bool_t sumw2) {
+    gDefaultSumw2 = sumw2;
+}
+Bool_t TH1::GetDefaultSumw2() {
+    return gDefaultSumw2;
+}
+void TH1::StatOverflows(Bool_t flag) {
+    gStatOverflows = flag;
+}
+Bool_t TH1::GetStatOverflows() {
+    return gStatOverflows;
+}
+Bool_t TH1::StatOverflowsNow() const {
+    return gStatOverflows;
+}
 
-TH1::TH1()
-{
+TH1::TH1() {
     fFunctions = new TList;
     SetBit(kMustCleanup);
 }
 
 TH1::TH1(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup)
-    : TNamed(name, title)
-{
+    : TNamed(name, title) {
     fFunctions = new TList;
     if (nbinsx <= 0) {
         Warning(Form("%s::TH1", "TH1"), "nbins is <=0 - set to nbins = 1");
@@ -44,8 +56,7 @@ TH1::TH1(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Doubl
     Build();
 }
 
-void TH1::Build()
-{
+void TH1::Build() {
     fXaxis.SetName("xaxis");
     fYaxis.SetName("yaxis");
     fZaxis.SetName("zaxis");
@@ -65,8 +76,7 @@ void TH1::Build()
     }
 }
 
-TH1::~TH1()
-{
+TH1::~TH1() {
     if (fFunctions) {
         fFunctions->Delete();
         delete fFunctions;
@@ -80,23 +90,20 @@ TH1::~TH1()
     }
 }
 
-void TH1::SetDirectory(TDirectory *dir)
-{
+void TH1::SetDirectory(TDirectory *dir) {
     if (fDirectory == dir) return;
     if (fDirectory) fDirectory->Remove(this);
     fDirectory = dir;
     if (fDirectory) fDirectory->Append(this);
 }
 
-void TH1::RecursiveRemove(TObject *obj)
-{
+void TH1::RecursiveRemove(TObject *obj) {
     if (!obj) return;
     if (obj == fDirectory) fDirectory = nullptr;
     if (fFunctions && obj != this) fFunctions->RecursiveRemove(obj);
 }
 
-Int_t TH1::GetBin(Int_t binx, Int_t biny, Int_t binz) const
-{
+Int_t TH1::GetBin(Int_t binx, Int_t biny, Int_t binz) const {
     const Int_t ofx = fXaxis.GetNbins() + 1;
     if (binx < 0) binx = 0;
     if (binx > ofx) binx = ofx;
@@ -111,8 +118,7 @@ Int_t TH1::GetBin(Int_t binx, Int_t biny, Int_t binz) const
     return binx + (fXaxis.GetNbins() + 2) * (biny + (fYaxis.GetNbins() + 2) * binz);
 }
 
-Int_t TH1::FindBin(Double_t x, Double_t y, Double_t z)
-{
+Int_t TH1::FindBin(Double_t x, Double_t y, Double_t z) {
     const Int_t bx = fXaxis.FindBin(x);
     if (fDimension == 1) return bx;
     const Int_t by = fYaxis.FindBin(y);
@@ -120,8 +126,7 @@ Int_t TH1::FindBin(Double_t x, Double_t y, Double_t z)
     return GetBin(bx, by, fZaxis.FindBin(z));
 }
 
-Int_t TH1::Fill(Double_t x)
-{
+Int_t TH1::Fill(Double_t x) {
     fEntries++;
     const Int_t bin = fXaxis.FindBin(x);
     if (bin < 0) return -1;
@@ -137,8 +142,7 @@ Int_t TH1::Fill(Double_t x)
     return bin;
 }
 
-Int_t TH1::Fill(Double_t x, Double_t w)
-{
+Int_t TH1::Fill(Double_t x, Double_t w) {
     fEntries++;
     const Int_t bin = fXaxis.FindBin(x);
     if (bin < 0) return -1;
@@ -156,44 +160,38 @@ Int_t TH1::Fill(Double_t x, Double_t w)
     return bin;
 }
 
-Int_t TH1::Fill(Double_t, Double_t, Double_t)
-{
+Int_t TH1::Fill(Double_t, Double_t, Double_t) {
     Error(Form("%s::Fill", ClassName()), "Fill(x, y, w) is for two-dimensional histograms");
     return -1;
 }
 
-Double_t TH1::GetBinContent(Int_t bin) const
-{
+Double_t TH1::GetBinContent(Int_t bin) const {
     if (bin < 0) bin = 0;
     if (bin >= fNcells) bin = fNcells - 1;
     return RetrieveBinContent(bin);
 }
 
-void TH1::SetBinContent(Int_t bin, Double_t content)
-{
+void TH1::SetBinContent(Int_t bin, Double_t content) {
     fEntries++;
     fTsumw = 0;
     if (bin < 0 || bin >= fNcells) return;
     UpdateBinContent(bin, content);
 }
 
-Double_t TH1::GetBinError(Int_t bin) const
-{
+Double_t TH1::GetBinError(Int_t bin) const {
     if (bin < 0) bin = 0;
     if (bin >= fNcells) bin = fNcells - 1;
     if (fSumw2.fN) return std::sqrt(fSumw2.fArray[bin]);
     return std::sqrt(std::fabs(RetrieveBinContent(bin)));
 }
 
-void TH1::SetBinError(Int_t bin, Double_t error)
-{
+void TH1::SetBinError(Int_t bin, Double_t error) {
     if (!fSumw2.fN) Sumw2();
     if (bin < 0 || bin >= fSumw2.fN) return;
     fSumw2.fArray[bin] = error * error;
 }
 
-void TH1::Sumw2(Bool_t flag)
-{
+void TH1::Sumw2(Bool_t flag) {
     if (!flag) {
         fSumw2.Set(0);
         return;
@@ -201,13 +199,14 @@ void TH1::Sumw2(Bool_t flag)
     if (fSumw2.fN == fNcells) return;
     fSumw2.Set(fNcells);
     if (fEntries > 0)
-        for (Int_t bin = 0; bin < fNcells; ++bin) fSumw2.fArray[bin] = std::fabs(RetrieveBinContent(bin));
+        for (Int_t bin = 0; bin < fNcells; ++bin)
+            fSumw2.fArray[bin] = std::fabs(RetrieveBinContent(bin));
 }
 
-void TH1::GetStats(Double_t *stats) const
-{
+void TH1::GetStats(Double_t *stats) const {
     if ((fTsumw == 0 && fEntries > 0) || fXaxis.TestBit(TAxis::kAxisRange)) {
-        for (Int_t i = 0; i < 4; ++i) stats[i] = 0;
+        for (Int_t i = 0; i < 4; ++i)
+            stats[i] = 0;
         Int_t first = fXaxis.GetFirst(), last = fXaxis.GetLast();
         if (StatOverflowsNow() && !fXaxis.TestBit(TAxis::kAxisRange)) {
             if (first == 1) first = 0;
@@ -230,16 +229,14 @@ void TH1::GetStats(Double_t *stats) const
     }
 }
 
-void TH1::PutStats(Double_t *stats)
-{
+void TH1::PutStats(Double_t *stats) {
     fTsumw = stats[0];
     fTsumw2 = stats[1];
     fTsumwx = stats[2];
     fTsumwx2 = stats[3];
 }
 
-void TH1::ResetStats()
-{
+void TH1::ResetStats() {
     Double_t stats[kNstat] = {0};
     fTsumw = 0;
     fEntries = 1; // forces GetStats to recompute from the bins
@@ -248,8 +245,7 @@ void TH1::ResetStats()
     fEntries = stats[1] > 0 ? stats[0] * stats[0] / stats[1] : 0;
 }
 
-Double_t TH1::GetMean(Int_t axis) const
-{
+Double_t TH1::GetMean(Int_t axis) const {
     if (axis < 1 || axis > 3) return 0;
     Double_t stats[kNstat] = {0};
     GetStats(stats);
@@ -258,8 +254,7 @@ Double_t TH1::GetMean(Int_t axis) const
     return stats[ax[axis - 1]] / stats[0];
 }
 
-Double_t TH1::GetStdDev(Int_t axis) const
-{
+Double_t TH1::GetStdDev(Int_t axis) const {
     if (axis < 1 || axis > 3) return 0;
     Double_t stats[kNstat] = {0};
     GetStats(stats);
@@ -271,32 +266,29 @@ Double_t TH1::GetStdDev(Int_t axis) const
     return std::sqrt(var > 0 ? var : 0);
 }
 
-Double_t TH1::GetEffectiveEntries() const
-{
+Double_t TH1::GetEffectiveEntries() const {
     Double_t stats[kNstat] = {0};
     GetStats(stats);
     if (stats[1] == 0) return 0;
     return stats[0] * stats[0] / stats[1];
 }
 
-Double_t TH1::GetSumOfWeights() const
-{
+Double_t TH1::GetSumOfWeights() const {
     Double_t sum = 0;
     const Int_t nx = fXaxis.GetNbins(), ny = fDimension > 1 ? fYaxis.GetNbins() : 0,
                 nz = fDimension > 2 ? fZaxis.GetNbins() : 0;
     for (Int_t bz = (nz ? 1 : 0); bz <= nz; ++bz)
         for (Int_t by = (ny ? 1 : 0); by <= ny; ++by)
-            for (Int_t bx = 1; bx <= nx; ++bx) sum += RetrieveBinContent(GetBin(bx, by, bz));
+            for (Int_t bx = 1; bx <= nx; ++bx)
+                sum += RetrieveBinContent(GetBin(bx, by, bz));
     return sum;
 }
 
-Double_t TH1::Integral(Option_t *option) const
-{
+Double_t TH1::Integral(Option_t *option) const {
     return Integral(1, fXaxis.GetNbins(), option);
 }
 
-Double_t TH1::Integral(Int_t binx1, Int_t binx2, Option_t *option) const
-{
+Double_t TH1::Integral(Int_t binx1, Int_t binx2, Option_t *option) const {
     const bool width = option && std::strstr(option, "width");
     const Int_t nx = fXaxis.GetNbins();
     if (binx1 < 0) binx1 = 0;
@@ -315,16 +307,14 @@ Double_t TH1::Integral(Int_t binx1, Int_t binx2, Option_t *option) const
     return sum;
 }
 
-void TH1::Reset(Option_t *option)
-{
+void TH1::Reset(Option_t *option) {
     fSumw2.Reset();
     if (fFunctions && !(option && std::strstr(option, "ICE"))) fFunctions->Delete();
     fEntries = fTsumw = fTsumw2 = fTsumwx = fTsumwx2 = 0;
     fContour.Set(0);
 }
 
-Double_t TH1::GetMinimum(Double_t minval) const
-{
+Double_t TH1::GetMinimum(Double_t minval) const {
     if (fMinimum != -1111) return fMinimum;
     Double_t m = 1e300;
     bool any = false;
@@ -337,8 +327,7 @@ Double_t TH1::GetMinimum(Double_t minval) const
     return any ? m : 0;
 }
 
-Double_t TH1::GetMaximum(Double_t maxval) const
-{
+Double_t TH1::GetMaximum(Double_t maxval) const {
     if (fMaximum != -1111) return fMaximum;
     Double_t m = -1e300;
     bool any = false;
@@ -351,8 +340,7 @@ Double_t TH1::GetMaximum(Double_t maxval) const
     return any ? m : 0;
 }
 
-Int_t TH1::GetMaximumBin() const
-{
+Int_t TH1::GetMaximumBin() const {
     Int_t best = 1;
     Double_t m = -1e300;
     for (Int_t bx = 1; bx <= fXaxis.GetNbins(); ++bx)
@@ -360,8 +348,7 @@ Int_t TH1::GetMaximumBin() const
     return best;
 }
 
-Int_t TH1::GetMinimumBin() const
-{
+Int_t TH1::GetMinimumBin() const {
     Int_t best = 1;
     Double_t m = 1e300;
     for (Int_t bx = 1; bx <= fXaxis.GetNbins(); ++bx)
@@ -369,21 +356,18 @@ Int_t TH1::GetMinimumBin() const
     return best;
 }
 
-TF1 *TH1::GetFunction(const char *name) const
-{
+TF1 *TH1::GetFunction(const char *name) const {
     if (!fFunctions) return nullptr;
     return reinterpret_cast<TF1 *>(fFunctions->FindObject(name));
 }
 
-void TH1::Draw(Option_t *option)
-{
+void TH1::Draw(Option_t *option) {
     TString opt(option ? option : "");
     if (gPad && !opt.Contains("same") && !opt.Contains("SAME")) gPad->Clear();
     AppendPad(option);
 }
 
-void TH1::Print(Option_t *) const
-{
+void TH1::Print(Option_t *) const {
     std::printf("TH1.Print Name  = %s, Entries= %d, Total sum= %g\n", GetName(),
                 static_cast<Int_t>(fEntries), GetSumOfWeights());
     std::fflush(stdout);
@@ -394,16 +378,14 @@ void TH1::Print(Option_t *) const
 TH1F::TH1F() : TH1() {}
 
 TH1F::TH1F(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup)
-    : TH1(name, title, nbinsx, xlow, xup)
-{
+    : TH1(name, title, nbinsx, xlow, xup) {
     TArrayF::Set(fNcells);
     if (GetDefaultSumw2()) Sumw2();
 }
 
 TH1F::~TH1F() = default;
 
-void TH1F::Reset(Option_t *option)
-{
+void TH1F::Reset(Option_t *option) {
     TH1::Reset(option);
     TArrayF::Reset();
 }
@@ -411,16 +393,14 @@ void TH1F::Reset(Option_t *option)
 TH1D::TH1D() : TH1() {}
 
 TH1D::TH1D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup)
-    : TH1(name, title, nbinsx, xlow, xup)
-{
+    : TH1(name, title, nbinsx, xlow, xup) {
     TArrayD::Set(fNcells);
     if (GetDefaultSumw2()) Sumw2();
 }
 
 TH1D::~TH1D() = default;
 
-void TH1D::Reset(Option_t *option)
-{
+void TH1D::Reset(Option_t *option) {
     TH1::Reset(option);
     TArrayD::Reset();
 }

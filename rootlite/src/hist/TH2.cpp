@@ -7,12 +7,13 @@
 
 #include <cmath>
 
-TH2::TH2() : TH1() { fDimension = 2; }
+TH2::TH2() : TH1() {
+    fDimension = 2;
+}
 
 TH2::TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
          Int_t nbinsy, Double_t ylow, Double_t yup)
-    : TH1(name, title, nbinsx, xlow, xup)
-{
+    : TH1(name, title, nbinsx, xlow, xup) {
     fDimension = 2;
     if (nbinsy <= 0) {
         Warning("TH2::TH2", "nbinsy is <=0 - set to nbinsy = 1");
@@ -24,14 +25,12 @@ TH2::TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Doubl
 
 TH2::~TH2() = default;
 
-Int_t TH2::Fill(Double_t)
-{
+Int_t TH2::Fill(Double_t) {
     Error("TH2::Fill", "Invalid signature - do nothing");
     return -1;
 }
 
-Int_t TH2::Fill(Double_t x, Double_t y)
-{
+Int_t TH2::Fill(Double_t x, Double_t y) {
     fEntries++;
     const Int_t binx = fXaxis.FindBin(x);
     const Int_t biny = fYaxis.FindBin(y);
@@ -52,8 +51,7 @@ Int_t TH2::Fill(Double_t x, Double_t y)
     return bin;
 }
 
-Int_t TH2::Fill(Double_t x, Double_t y, Double_t w)
-{
+Int_t TH2::Fill(Double_t x, Double_t y, Double_t w) {
     fEntries++;
     const Int_t binx = fXaxis.FindBin(x);
     const Int_t biny = fYaxis.FindBin(y);
@@ -75,11 +73,11 @@ Int_t TH2::Fill(Double_t x, Double_t y, Double_t w)
     return bin;
 }
 
-void TH2::GetStats(Double_t *stats) const
-{
+void TH2::GetStats(Double_t *stats) const {
     if ((fTsumw == 0 && fEntries > 0) || fXaxis.TestBit(TAxis::kAxisRange) ||
         fYaxis.TestBit(TAxis::kAxisRange)) {
-        for (Int_t i = 0; i < 7; ++i) stats[i] = 0;
+        for (Int_t i = 0; i < 7; ++i)
+            stats[i] = 0;
         Int_t fx = fXaxis.GetFirst(), lx = fXaxis.GetLast();
         Int_t fy = fYaxis.GetFirst(), ly = fYaxis.GetLast();
         if (StatOverflowsNow()) {
@@ -119,32 +117,27 @@ void TH2::GetStats(Double_t *stats) const
     }
 }
 
-void TH2::PutStats(Double_t *stats)
-{
+void TH2::PutStats(Double_t *stats) {
     TH1::PutStats(stats);
     fTsumwy = stats[4];
     fTsumwy2 = stats[5];
     fTsumwxy = stats[6];
 }
 
-void TH2::Reset(Option_t *option)
-{
+void TH2::Reset(Option_t *option) {
     TH1::Reset(option);
     fTsumwy = fTsumwy2 = fTsumwxy = 0;
 }
 
-TH1D *TH2::ProjectionY(const char *name, Int_t firstxbin, Int_t lastxbin, Option_t *) const
-{
+TH1D *TH2::ProjectionY(const char *name, Int_t firstxbin, Int_t lastxbin, Option_t *) const {
     return DoProjection(false, name, firstxbin, lastxbin);
 }
 
-TH1D *TH2::ProjectionX(const char *name, Int_t firstybin, Int_t lastybin, Option_t *) const
-{
+TH1D *TH2::ProjectionX(const char *name, Int_t firstybin, Int_t lastybin, Option_t *) const {
     return DoProjection(true, name, firstybin, lastybin);
 }
 
-TH1D *TH2::DoProjection(bool onX, const char *name, Int_t first, Int_t last) const
-{
+TH1D *TH2::DoProjection(bool onX, const char *name, Int_t first, Int_t last) const {
     const TAxis &out = onX ? fXaxis : fYaxis;
     const TAxis &in = onX ? fYaxis : fXaxis;
     const Int_t nin = in.GetNbins();
@@ -228,16 +221,14 @@ TH2D::TH2D() : TH2() {}
 
 TH2D::TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
            Int_t nbinsy, Double_t ylow, Double_t yup)
-    : TH2(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup)
-{
+    : TH2(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup) {
     TArrayD::Set(fNcells);
     if (GetDefaultSumw2()) Sumw2();
 }
 
 TH2D::~TH2D() = default;
 
-void TH2D::Reset(Option_t *option)
-{
+void TH2D::Reset(Option_t *option) {
     TH2::Reset(option);
     TArrayD::Reset();
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-TProfile::EErrorType errorMode(Option_t *option)
-{
+TProfile::EErrorType errorMode(Option_t *option) {
     TString opt(option ? option : "");
     if (opt.Contains("s") || opt.Contains("S")) return TProfile::kERRORSPREAD;
     if (opt.Contains("i") || opt.Contains("I")) return TProfile::kERRORSPREADI;
@@ -19,8 +18,7 @@ TProfile::EErrorType errorMode(Option_t *option)
 
 // The error of a profile bin from its raw sums (TProfile and TProfile2D alike).
 Double_t profileError(TProfile::EErrorType mode, Double_t cont, Double_t sum, Double_t err2,
-                      Double_t neff)
-{
+                      Double_t neff) {
     if (sum == 0) return 0;
     if (mode == TProfile::kERRORSPREADG) return 1. / std::sqrt(sum);
     const Double_t mean = cont / sum;
@@ -39,22 +37,19 @@ TProfile::TProfile() : TH1D() {}
 
 TProfile::TProfile(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
                    Option_t *option)
-    : TH1D(name, title, nbinsx, xlow, xup)
-{
+    : TH1D(name, title, nbinsx, xlow, xup) {
     BuildOptions(0, 0, option);
 }
 
 TProfile::TProfile(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
                    Double_t ylow, Double_t yup, Option_t *option)
-    : TH1D(name, title, nbinsx, xlow, xup)
-{
+    : TH1D(name, title, nbinsx, xlow, xup) {
     BuildOptions(ylow, yup, option);
 }
 
 TProfile::~TProfile() = default;
 
-void TProfile::BuildOptions(Double_t ymin, Double_t ymax, Option_t *option)
-{
+void TProfile::BuildOptions(Double_t ymin, Double_t ymax, Option_t *option) {
     SetErrorOption(option);
     fYmin = ymin;
     fYmax = ymax;
@@ -63,28 +58,33 @@ void TProfile::BuildOptions(Double_t ymin, Double_t ymax, Option_t *option)
     if (GetDefaultSumw2()) fBinSumw2.Set(fNcells);
 }
 
-void TProfile::SetErrorOption(Option_t *option) { fErrorMode = errorMode(option); }
+void TProfile::SetErrorOption(Option_t *option) {
+    fErrorMode = errorMode(option);
+}
 
-Option_t *TProfile::GetErrorOption() const
-{
+Option_t *TProfile::GetErrorOption() const {
     switch (fErrorMode) {
-    case kERRORSPREAD: return "s";
-    case kERRORSPREADI: return "i";
-    case kERRORSPREADG: return "g";
-    default: return "";
+    case kERRORSPREAD:
+        return "s";
+    case kERRORSPREADI:
+        return "i";
+    case kERRORSPREADG:
+        return "g";
+    default:
+        return "";
     }
 }
 
-Int_t TProfile::Fill(Double_t)
-{
+Int_t TProfile::Fill(Double_t) {
     Error("TProfile::Fill", "Invalid signature - do nothing");
     return -1;
 }
 
-Int_t TProfile::Fill(Double_t x, Double_t y) { return Fill(x, y, 1.0); }
+Int_t TProfile::Fill(Double_t x, Double_t y) {
+    return Fill(x, y, 1.0);
+}
 
-Int_t TProfile::Fill(Double_t x, Double_t y, Double_t w)
-{
+Int_t TProfile::Fill(Double_t x, Double_t y, Double_t w) {
     if (fYmin != fYmax) {
         if (y < fYmin || y > fYmax || std::isnan(y)) return -1;
     }
@@ -108,21 +108,18 @@ Int_t TProfile::Fill(Double_t x, Double_t y, Double_t w)
     return bin;
 }
 
-Double_t TProfile::GetBinContent(Int_t bin) const
-{
+Double_t TProfile::GetBinContent(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     if (fBinEntries.fArray[bin] == 0) return 0;
     return fArray[bin] / fBinEntries.fArray[bin];
 }
 
-Double_t TProfile::GetBinEntries(Int_t bin) const
-{
+Double_t TProfile::GetBinEntries(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     return fBinEntries.fArray[bin];
 }
 
-Double_t TProfile::GetBinEffectiveEntries(Int_t bin) const
-{
+Double_t TProfile::GetBinEffectiveEntries(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     const Double_t sumw = fBinEntries.fArray[bin];
     if (fBinSumw2.fN != fNcells) return sumw;
@@ -130,17 +127,16 @@ Double_t TProfile::GetBinEffectiveEntries(Int_t bin) const
     return sumw2 > 0 ? sumw * sumw / sumw2 : 0;
 }
 
-Double_t TProfile::GetBinError(Int_t bin) const
-{
+Double_t TProfile::GetBinError(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     return profileError(fErrorMode, fArray[bin], fBinEntries.fArray[bin], fSumw2.fArray[bin],
                         GetBinEffectiveEntries(bin));
 }
 
-void TProfile::GetStats(Double_t *stats) const
-{
+void TProfile::GetStats(Double_t *stats) const {
     if (fTsumw == 0 || fXaxis.TestBit(TAxis::kAxisRange)) {
-        for (Int_t i = 0; i < 6; ++i) stats[i] = 0;
+        for (Int_t i = 0; i < 6; ++i)
+            stats[i] = 0;
         Int_t first = fXaxis.GetFirst(), last = fXaxis.GetLast();
         if (StatOverflowsNow() && !fXaxis.TestBit(TAxis::kAxisRange)) {
             if (first == 1) first = 0;
@@ -167,23 +163,20 @@ void TProfile::GetStats(Double_t *stats) const
     }
 }
 
-void TProfile::PutStats(Double_t *stats)
-{
+void TProfile::PutStats(Double_t *stats) {
     TH1::PutStats(stats);
     fTsumwy = stats[4];
     fTsumwy2 = stats[5];
 }
 
-void TProfile::Reset(Option_t *option)
-{
+void TProfile::Reset(Option_t *option) {
     TH1D::Reset(option);
     fBinEntries.Reset();
     fBinSumw2.Reset();
     fTsumwy = fTsumwy2 = 0;
 }
 
-void TProfile::Sumw2(Bool_t flag)
-{
+void TProfile::Sumw2(Bool_t flag) {
     if (!flag) {
         fBinSumw2.Set(0);
         return;
@@ -191,7 +184,8 @@ void TProfile::Sumw2(Bool_t flag)
     if (fBinSumw2.fN == fNcells) return;
     fBinSumw2.Set(fNcells);
     // Fills so far all had weight 1.
-    for (Int_t bin = 0; bin < fNcells; ++bin) fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
+    for (Int_t bin = 0; bin < fNcells; ++bin)
+        fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,23 +194,20 @@ TProfile2D::TProfile2D() : TH2D() {}
 
 TProfile2D::TProfile2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow,
                        Double_t xup, Int_t nbinsy, Double_t ylow, Double_t yup, Option_t *option)
-    : TH2D(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup)
-{
+    : TH2D(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup) {
     BuildOptions(0, 0, option);
 }
 
 TProfile2D::TProfile2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow,
                        Double_t xup, Int_t nbinsy, Double_t ylow, Double_t yup, Double_t zlow,
                        Double_t zup, Option_t *option)
-    : TH2D(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup)
-{
+    : TH2D(name, title, nbinsx, xlow, xup, nbinsy, ylow, yup) {
     BuildOptions(zlow, zup, option);
 }
 
 TProfile2D::~TProfile2D() = default;
 
-void TProfile2D::BuildOptions(Double_t zmin, Double_t zmax, Option_t *option)
-{
+void TProfile2D::BuildOptions(Double_t zmin, Double_t zmax, Option_t *option) {
     SetErrorOption(option);
     fZmin = zmin;
     fZmax = zmax;
@@ -225,18 +216,20 @@ void TProfile2D::BuildOptions(Double_t zmin, Double_t zmax, Option_t *option)
     if (GetDefaultSumw2()) fBinSumw2.Set(fNcells);
 }
 
-void TProfile2D::SetErrorOption(Option_t *option) { fErrorMode = errorMode(option); }
+void TProfile2D::SetErrorOption(Option_t *option) {
+    fErrorMode = errorMode(option);
+}
 
-Int_t TProfile2D::Fill(Double_t, Double_t)
-{
+Int_t TProfile2D::Fill(Double_t, Double_t) {
     Error("TProfile2D::Fill", "Invalid signature - do nothing");
     return -1;
 }
 
-Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z) { return Fill(x, y, z, 1.0); }
+Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z) {
+    return Fill(x, y, z, 1.0);
+}
 
-Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z, Double_t w)
-{
+Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z, Double_t w) {
     if (fZmin != fZmax) {
         if (z < fZmin || z > fZmax || std::isnan(z)) return -1;
     }
@@ -265,32 +258,30 @@ Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z, Double_t w)
     return bin;
 }
 
-Double_t TProfile2D::GetBinContent(Int_t bin) const
-{
+Double_t TProfile2D::GetBinContent(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     if (fBinEntries.fArray[bin] == 0) return 0;
     return fArray[bin] / fBinEntries.fArray[bin];
 }
 
-Double_t TProfile2D::GetBinEntries(Int_t bin) const
-{
+Double_t TProfile2D::GetBinEntries(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     return fBinEntries.fArray[bin];
 }
 
-Double_t TProfile2D::GetBinError(Int_t bin) const
-{
+Double_t TProfile2D::GetBinError(Int_t bin) const {
     if (bin < 0 || bin >= fNcells) return 0;
     const Double_t sumw = fBinEntries.fArray[bin];
     Double_t neff = sumw;
-    if (fBinSumw2.fN == fNcells) neff = fBinSumw2.fArray[bin] > 0 ? sumw * sumw / fBinSumw2.fArray[bin] : 0;
+    if (fBinSumw2.fN == fNcells)
+        neff = fBinSumw2.fArray[bin] > 0 ? sumw * sumw / fBinSumw2.fArray[bin] : 0;
     return profileError(fErrorMode, fArray[bin], sumw, fSumw2.fArray[bin], neff);
 }
 
-void TProfile2D::GetStats(Double_t *stats) const
-{
+void TProfile2D::GetStats(Double_t *stats) const {
     if (fTsumw == 0 || fXaxis.TestBit(TAxis::kAxisRange) || fYaxis.TestBit(TAxis::kAxisRange)) {
-        for (Int_t i = 0; i < 9; ++i) stats[i] = 0;
+        for (Int_t i = 0; i < 9; ++i)
+            stats[i] = 0;
         for (Int_t by = fYaxis.GetFirst(); by <= fYaxis.GetLast(); ++by) {
             const Double_t y = fYaxis.GetBinCenter(by);
             for (Int_t bx = fXaxis.GetFirst(); bx <= fXaxis.GetLast(); ++bx) {
@@ -322,28 +313,26 @@ void TProfile2D::GetStats(Double_t *stats) const
     }
 }
 
-void TProfile2D::PutStats(Double_t *stats)
-{
+void TProfile2D::PutStats(Double_t *stats) {
     TH2::PutStats(stats);
     fTsumwz = stats[7];
     fTsumwz2 = stats[8];
 }
 
-void TProfile2D::Reset(Option_t *option)
-{
+void TProfile2D::Reset(Option_t *option) {
     TH2D::Reset(option);
     fBinEntries.Reset();
     fBinSumw2.Reset();
     fTsumwz = fTsumwz2 = 0;
 }
 
-void TProfile2D::Sumw2(Bool_t flag)
-{
+void TProfile2D::Sumw2(Bool_t flag) {
     if (!flag) {
         fBinSumw2.Set(0);
         return;
     }
     if (fBinSumw2.fN == fNcells) return;
     fBinSumw2.Set(fNcells);
-    for (Int_t bin = 0; bin < fNcells; ++bin) fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
+    for (Int_t bin = 0; bin < fNcells; ++bin)
+        fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
 }

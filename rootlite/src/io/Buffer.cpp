@@ -6,8 +6,7 @@ namespace rootlite {
 
 namespace {
 
-void swapInto(uint8_t *out, const void *in, size_t n, unsigned width)
-{
+void swapInto(uint8_t *out, const void *in, size_t n, unsigned width) {
     const uint8_t *src = static_cast<const uint8_t *>(in);
     switch (width) {
     case 2:
@@ -41,8 +40,14 @@ void swapInto(uint8_t *out, const void *in, size_t n, unsigned width)
 
 } // namespace
 
-void WBuffer::String(const char *s, size_t n)
-{
+void WBuffer::Raw(const void *p, size_t n) {
+    if (!fOk || n == 0) return;
+    const size_t at = fInline.size();
+    fInline.resize(at + n);
+    std::memcpy(fInline.data() + at, p, n);
+}
+
+void WBuffer::String(const char *s, size_t n) {
     if (n < 255) {
         U8(static_cast<uint8_t>(n));
     } else {
@@ -56,8 +61,7 @@ void WBuffer::String(const char *s, size_t n)
     Raw(s, n);
 }
 
-void WBuffer::Swapped(const void *p, size_t n, unsigned width)
-{
+void WBuffer::Swapped(const void *p, size_t n, unsigned width) {
     if (!fOk || n == 0) return;
     const size_t bytes = n * width;
     if (bytes >= kExternalThreshold) {
@@ -70,15 +74,13 @@ void WBuffer::Swapped(const void *p, size_t n, unsigned width)
     swapInto(fInline.data() + at, p, n, width);
 }
 
-WBuffer::Mark WBuffer::ReserveByteCount()
-{
+WBuffer::Mark WBuffer::ReserveByteCount() {
     Mark m{fInline.size(), Length()};
     U32(0);
     return m;
 }
 
-void WBuffer::SetByteCount(const Mark &m)
-{
+void WBuffer::SetByteCount(const Mark &m) {
     if (!fOk) return;
     const uint64_t count = Length() - m.pos - 4;
     if (count > kMaxByteCount) {
@@ -93,29 +95,25 @@ void WBuffer::SetByteCount(const Mark &m)
     b[3] = uint8_t(v);
 }
 
-bool WBuffer::FindClassTag(const TClass *cl, uint32_t &tag) const
-{
+bool WBuffer::FindClassTag(const TClass *cl, uint32_t &tag) const {
     auto it = fClassTags.find(cl);
     if (it == fClassTags.end()) return false;
     tag = it->second;
     return true;
 }
 
-bool WBuffer::FindObjectTag(const void *obj, uint32_t &tag) const
-{
+bool WBuffer::FindObjectTag(const void *obj, uint32_t &tag) const {
     auto it = fObjectTags.find(obj);
     if (it == fObjectTags.end()) return false;
     tag = it->second;
     return true;
 }
 
-void WBuffer::TagClass(const TClass *cl)
-{
+void WBuffer::TagClass(const TClass *cl) {
     if (std::find(fTagged.begin(), fTagged.end(), cl) == fTagged.end()) fTagged.push_back(cl);
 }
 
-bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const
-{
+bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const {
     size_t from = 0;
     std::vector<uint8_t> scratch;
     for (const External &e : fExternals) {
@@ -136,8 +134,7 @@ bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) con
     return true;
 }
 
-std::vector<uint8_t> WBuffer::Flatten() const
-{
+std::vector<uint8_t> WBuffer::Flatten() const {
     std::vector<uint8_t> out;
     out.reserve(Length());
     Emit([&](const uint8_t *p, size_t n) {

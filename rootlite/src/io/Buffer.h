@@ -27,7 +27,7 @@ class TClass;
 namespace rootlite {
 
 class WBuffer {
-public:
+  public:
     static constexpr uint32_t kByteCountMask = 0x40000000;
     static constexpr uint32_t kNewClassTag = 0xFFFFFFFF;
     static constexpr uint32_t kClassMask = 0x80000000;
@@ -41,31 +41,26 @@ public:
     void U8(uint8_t v) { Raw(&v, 1); }
     void Bool(bool v) { U8(v ? 1 : 0); }
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-    void U16(uint16_t v)
-    {
+    void U16(uint16_t v) {
         uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
         Raw(b, 2);
     }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void U32(uint32_t v)
-    {
+    void U32(uint32_t v) {
         uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
         Raw(b, 4);
     }
     void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
-    void U64(uint64_t v)
-    {
+    void U64(uint64_t v) {
         U32(static_cast<uint32_t>(v >> 32));
         U32(static_cast<uint32_t>(v));
     }
-    void F32(float v)
-    {
+    void F32(float v) {
         uint32_t u;
         std::memcpy(&u, &v, 4);
         U32(u);
     }
-    void F64(double v)
-    {
+    void F64(double v) {
         uint64_t u;
         std::memcpy(&u, &v, 8);
         U64(u);
@@ -97,7 +92,9 @@ public:
     void Version(int16_t v) { I16(v); }
 
     // Tags: the buffer position of the next byte, as a tag value.
-    uint32_t TagHere() const { return static_cast<uint32_t>(fDisplacement + Length() + kMapOffset); }
+    uint32_t TagHere() const {
+        return static_cast<uint32_t>(fDisplacement + Length() + kMapOffset);
+    }
     bool FindClassTag(const TClass *cl, uint32_t &tag) const;
     void AddClassTag(const TClass *cl, uint32_t tag) { fClassTags[cl] = tag; }
     bool FindObjectTag(const void *obj, uint32_t &tag) const;
@@ -118,19 +115,14 @@ public:
     bool Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const;
     std::vector<uint8_t> Flatten() const;
 
-private:
+  private:
     struct External {
-        size_t at;         // inline index before which the array's bytes belong
-        const void *data;  // caller's memory, host order
-        size_t count;      // elements
-        unsigned width;    // bytes per element
+        size_t at;        // inline index before which the array's bytes belong
+        const void *data; // caller's memory, host order
+        size_t count;     // elements
+        unsigned width;   // bytes per element
     };
-    void Raw(const void *p, size_t n)
-    {
-        if (!fOk) return;
-        const uint8_t *b = static_cast<const uint8_t *>(p);
-        fInline.insert(fInline.end(), b, b + n);
-    }
+    void Raw(const void *p, size_t n);
     void Swapped(const void *p, size_t n, unsigned width);
 
     uint32_t fDisplacement;

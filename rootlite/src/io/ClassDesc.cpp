@@ -14,14 +14,11 @@
 
 TClass::TClass(const std::string &name, const std::string &title, Version_t version,
                rootlite::ClassDesc *desc)
-    : fName(name), fTitle(title), fVersion(version), fDesc(desc)
-{
-}
+    : fName(name), fTitle(title), fVersion(version), fDesc(desc) {}
 
 TClass::~TClass() = default;
 
-Bool_t TClass::InheritsFrom(const char *name) const
-{
+Bool_t TClass::InheritsFrom(const char *name) const {
     if (!name) return kFALSE;
     if (fName == name) return kTRUE;
     for (const TClass *b : fBases)
@@ -29,8 +26,7 @@ Bool_t TClass::InheritsFrom(const char *name) const
     return kFALSE;
 }
 
-Bool_t TClass::InheritsFrom(const TClass *cl) const
-{
+Bool_t TClass::InheritsFrom(const TClass *cl) const {
     if (!cl) return kFALSE;
     if (cl == this) return kTRUE;
     for (const TClass *b : fBases)
@@ -42,14 +38,13 @@ namespace rootlite {
 
 namespace {
 
-void mix(UInt_t &id, const std::string &s)
-{
-    for (unsigned char c : s) id = id * 3 + c;
+void mix(UInt_t &id, const std::string &s) {
+    for (unsigned char c : s)
+        id = id * 3 + c;
 }
 
 // ROOT counts an array-length comment only when '[' opens it (blanks and '*' may precede).
-const char *counterStart(const char *title)
-{
+const char *counterStart(const char *title) {
     for (const char *p = title; *p; ++p) {
         if (*p == '[') return p;
         if (*p != '*' && !std::isspace(static_cast<unsigned char>(*p))) return nullptr;
@@ -59,8 +54,7 @@ const char *counterStart(const char *title)
 
 } // namespace
 
-UInt_t ComputeCheckSum(const std::string &name, const ClassDesc &desc)
-{
+UInt_t ComputeCheckSum(const std::string &name, const ClassDesc &desc) {
     UInt_t id = 0;
     mix(id, name);
     if (desc.stl) return id;
@@ -74,7 +68,8 @@ UInt_t ComputeCheckSum(const std::string &name, const ClassDesc &desc)
         if (e.isEnum) id = id * 3 + 1;
         mix(id, e.name);
         mix(id, e.typeName);
-        for (int i = 0; i < e.arrayDim && i < 5; ++i) id = id * 3 + e.maxIndex[i];
+        for (int i = 0; i < e.arrayDim && i < 5; ++i)
+            id = id * 3 + e.maxIndex[i];
         if (const char *left = counterStart(e.title.c_str())) {
             if (const char *right = std::strchr(left, ']'))
                 for (const char *p = left + 1; p != right; ++p)
@@ -85,8 +80,7 @@ UInt_t ComputeCheckSum(const std::string &name, const ClassDesc &desc)
 }
 
 TClass *ClassDesc::Make(const std::string &name, const std::string &title, Version_t version,
-                        ClassDesc *desc)
-{
+                        ClassDesc *desc) {
     auto *cl = new TClass(name, title, version, desc);
     for (const Element &e : desc->elements)
         if (e.kind == Kind::Base && e.cls) cl->fBases.push_back(e.cls());
@@ -96,8 +90,7 @@ TClass *ClassDesc::Make(const std::string &name, const std::string &title, Versi
 
 // --- object streaming ------------------------------------------------------------------------
 
-void StreamObject(WBuffer &b, const TClass &cl, const void *obj)
-{
+void StreamObject(WBuffer &b, const TClass &cl, const void *obj) {
     const ClassDesc &d = cl.Desc();
     if (d.custom) {
         d.custom(b, obj);
@@ -111,8 +104,7 @@ void StreamObject(WBuffer &b, const TClass &cl, const void *obj)
     b.SetByteCount(m);
 }
 
-void WriteClassTag(WBuffer &b, const TClass *cl)
-{
+void WriteClassTag(WBuffer &b, const TClass *cl) {
     uint32_t tag;
     if (b.FindClassTag(cl, tag)) {
         b.U32(tag | WBuffer::kClassMask);
@@ -123,8 +115,7 @@ void WriteClassTag(WBuffer &b, const TClass *cl)
     b.CString(cl->GetName());
 }
 
-void WriteObjectPointer(WBuffer &b, const TObject *obj)
-{
+void WriteObjectPointer(WBuffer &b, const TObject *obj) {
     if (!obj) {
         b.U32(0);
         return;
@@ -142,8 +133,7 @@ void WriteObjectPointer(WBuffer &b, const TObject *obj)
     b.SetByteCount(m);
 }
 
-std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagged)
-{
+std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagged) {
     std::vector<const TClass *> out;
     std::vector<const TClass *> stack(tagged.rbegin(), tagged.rend());
     while (!stack.empty()) {
@@ -164,8 +154,7 @@ std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagge
 namespace {
 
 // Class identities used only for tags inside the StreamerInfo record.
-TClass *RecordClass(const char *name, Version_t version)
-{
+TClass *RecordClass(const char *name, Version_t version) {
     static std::map<std::string, TClass *> known;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
@@ -178,24 +167,38 @@ TClass *RecordClass(const char *name, Version_t version)
     return cl;
 }
 
-void writeTObject(WBuffer &b, UInt_t bits)
-{
+void writeTObject(WBuffer &b, UInt_t bits) {
     b.Version(1);
     b.U32(0);
     b.U32(bits);
 }
 
-const char *elementClass(Kind k, Version_t &version)
-{
+const char *elementClass(Kind k, Version_t &version) {
     switch (k) {
-    case Kind::Base: version = versions::TStreamerBase; return "TStreamerBase";
-    case Kind::BasicType: version = versions::TStreamerBasicType; return "TStreamerBasicType";
-    case Kind::BasicPointer: version = versions::TStreamerBasicPointer; return "TStreamerBasicPointer";
-    case Kind::Object: version = versions::TStreamerObject; return "TStreamerObject";
-    case Kind::ObjectAny: version = versions::TStreamerObjectAny; return "TStreamerObjectAny";
-    case Kind::ObjectPointer: version = versions::TStreamerObjectPointer; return "TStreamerObjectPointer";
-    case Kind::String: version = versions::TStreamerString; return "TStreamerString";
-    case Kind::STL: version = versions::TStreamerSTL; return "TStreamerSTL";
+    case Kind::Base:
+        version = versions::TStreamerBase;
+        return "TStreamerBase";
+    case Kind::BasicType:
+        version = versions::TStreamerBasicType;
+        return "TStreamerBasicType";
+    case Kind::BasicPointer:
+        version = versions::TStreamerBasicPointer;
+        return "TStreamerBasicPointer";
+    case Kind::Object:
+        version = versions::TStreamerObject;
+        return "TStreamerObject";
+    case Kind::ObjectAny:
+        version = versions::TStreamerObjectAny;
+        return "TStreamerObjectAny";
+    case Kind::ObjectPointer:
+        version = versions::TStreamerObjectPointer;
+        return "TStreamerObjectPointer";
+    case Kind::String:
+        version = versions::TStreamerString;
+        return "TStreamerString";
+    case Kind::STL:
+        version = versions::TStreamerSTL;
+        return "TStreamerSTL";
     }
     version = 0;
     return "";
@@ -207,8 +210,7 @@ constexpr UInt_t kElementArrayBits = 0x03000000; // fElements, as ROOT 5 and 6.0
 constexpr UInt_t kListOnStackBits = 0x02000000;
 constexpr UInt_t kRulesListBits = 0x02004000;
 
-void writeElement(WBuffer &b, const Element &e)
-{
+void writeElement(WBuffer &b, const Element &e) {
     Version_t v = 0;
     const char *cname = elementClass(e.kind, v);
     const WBuffer::Mark ptr = b.ReserveByteCount();
@@ -227,11 +229,14 @@ void writeElement(WBuffer &b, const Element &e)
     b.I32(e.size);
     b.I32(e.arrayLength);
     b.I32(e.arrayDim);
-    for (int i = 0; i < 5; ++i) b.I32(e.maxIndex[i]);
+    for (int i = 0; i < 5; ++i)
+        b.I32(e.maxIndex[i]);
     b.String(e.typeName);
     b.SetByteCount(el);
     switch (e.kind) {
-    case Kind::Base: b.I32(e.baseVersion); break;
+    case Kind::Base:
+        b.I32(e.baseVersion);
+        break;
     case Kind::BasicPointer:
         b.I32(e.countVersion);
         b.String(e.countName);
@@ -241,14 +246,14 @@ void writeElement(WBuffer &b, const Element &e)
         b.I32(e.stlType);
         b.I32(e.ctype);
         break;
-    default: break;
+    default:
+        break;
     }
     b.SetByteCount(sub);
     b.SetByteCount(ptr);
 }
 
-void writeInfo(WBuffer &b, const TClass &cl)
-{
+void writeInfo(WBuffer &b, const TClass &cl) {
     const WBuffer::Mark ptr = b.ReserveByteCount();
     WriteClassTag(b, RecordClass("TStreamerInfo", versions::TStreamerInfo));
     const WBuffer::Mark info = b.ReserveByteCount();
@@ -273,7 +278,8 @@ void writeInfo(WBuffer &b, const TClass &cl)
     b.String("");
     b.I32(static_cast<int32_t>(listed.size()));
     b.I32(0);
-    for (const Element *e : listed) writeElement(b, *e);
+    for (const Element *e : listed)
+        writeElement(b, *e);
     b.SetByteCount(arr);
     b.SetByteCount(arrPtr);
 
@@ -283,8 +289,7 @@ void writeInfo(WBuffer &b, const TClass &cl)
 }
 
 // ROOT's read rules for older versions of these classes, stored with the StreamerInfos.
-std::vector<std::string> rulesFor(const std::string &cl)
-{
+std::vector<std::string> rulesFor(const std::string &cl) {
     if (cl == "TTree")
         return {"type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-16]\" "
                 "source=\"\" target=\"fDefaultEntryOffsetLen\" "
@@ -303,18 +308,19 @@ std::vector<std::string> rulesFor(const std::string &cl)
 
 } // namespace
 
-void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classes)
-{
+void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classes) {
     std::vector<std::string> rules;
     for (const TClass *cl : classes)
-        for (auto &r : rulesFor(cl->GetName())) rules.push_back(r);
+        for (auto &r : rulesFor(cl->GetName()))
+            rules.push_back(r);
 
     const WBuffer::Mark list = b.ReserveByteCount();
     b.Version(versions::TList);
     writeTObject(b, kListOnStackBits);
     b.String("");
     b.I32(static_cast<int32_t>(classes.size() + (rules.empty() ? 0 : 1)));
-    for (const TClass *cl : classes) writeInfo(b, *cl);
+    for (const TClass *cl : classes)
+        writeInfo(b, *cl);
     if (!rules.empty()) {
         const WBuffer::Mark ptr = b.ReserveByteCount();
         WriteClassTag(b, TList::Class());
@@ -343,8 +349,8 @@ void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classe
 
 // --- element factories -----------------------------------------------------------------------
 
-Element BasicElement(const char *name, const char *title, int type, const char *typeName, int size)
-{
+Element BasicElement(const char *name, const char *title, int type, const char *typeName,
+                     int size) {
     Element e;
     e.kind = Kind::BasicType;
     e.name = name;
@@ -355,8 +361,7 @@ Element BasicElement(const char *name, const char *title, int type, const char *
     return e;
 }
 
-Element BaseElement(ClassFn cls)
-{
+Element BaseElement(ClassFn cls) {
     Element e;
     TClass *bc = cls();
     e.kind = Kind::Base;
@@ -370,8 +375,7 @@ Element BaseElement(ClassFn cls)
     return e;
 }
 
-Element PointerElement(const char *name, const char *title, const char *typeName, ClassFn cls)
-{
+Element PointerElement(const char *name, const char *title, const char *typeName, ClassFn cls) {
     Element e;
     e.kind = Kind::ObjectPointer;
     e.name = name;
@@ -384,8 +388,7 @@ Element PointerElement(const char *name, const char *title, const char *typeName
 }
 
 Element ObjectElement(const char *name, const char *title, const char *typeName, int size,
-                      ClassFn cls)
-{
+                      ClassFn cls) {
     Element e;
     e.kind = Kind::Object;
     e.name = name;
@@ -397,8 +400,7 @@ Element ObjectElement(const char *name, const char *title, const char *typeName,
     return e;
 }
 
-Element AnyElement(const char *name, const char *title, const char *typeName, int size)
-{
+Element AnyElement(const char *name, const char *title, const char *typeName, int size) {
     Element e;
     e.kind = Kind::ObjectAny;
     e.name = name;
@@ -409,8 +411,7 @@ Element AnyElement(const char *name, const char *title, const char *typeName, in
     return e;
 }
 
-Element StringElement(const char *name, const char *title)
-{
+Element StringElement(const char *name, const char *title) {
     Element e;
     e.kind = Kind::String;
     e.name = name;
@@ -423,8 +424,7 @@ Element StringElement(const char *name, const char *title)
 }
 
 Element CountedElement(const char *name, const char *title, int type, const char *typeName,
-                       int size, const char *countName, const char *countClass, int countVersion)
-{
+                       int size, const char *countName, const char *countClass, int countVersion) {
     Element e;
     e.kind = Kind::BasicPointer;
     e.name = name;
@@ -439,8 +439,7 @@ Element CountedElement(const char *name, const char *title, int type, const char
 }
 
 Element STLElement(const char *name, const char *title, const char *typeName, int size, int stlType,
-                   int ctype)
-{
+                   int ctype) {
     Element e;
     e.kind = Kind::STL;
     e.name = name;

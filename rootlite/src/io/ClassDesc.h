@@ -65,8 +65,8 @@ struct Element {
     int arrayLength = 0;
     int arrayDim = 0;
     int maxIndex[5] = {0, 0, 0, 0, 0};
-    ClassFn cls = nullptr;   // base class, or the class of an object or pointer member
-    int baseVersion = 0;     // bases without a description of their own (TArrayD)
+    ClassFn cls = nullptr; // base class, or the class of an object or pointer member
+    int baseVersion = 0;   // bases without a description of their own (TArrayD)
     UInt_t baseChecksum = 0;
     std::string countName, countClass; // counted arrays
     int countVersion = 0;
@@ -126,17 +126,39 @@ ROOTLITE_BASIC(double, kDouble, "double")
 ROOTLITE_BASIC(bool, kBool, "bool")
 #undef ROOTLITE_BASIC
 
-inline void Put(WBuffer &b, char v) { b.U8(static_cast<uint8_t>(v)); }
-inline void Put(WBuffer &b, unsigned char v) { b.U8(v); }
-inline void Put(WBuffer &b, short v) { b.I16(v); }
-inline void Put(WBuffer &b, unsigned short v) { b.U16(v); }
-inline void Put(WBuffer &b, int v) { b.I32(v); }
-inline void Put(WBuffer &b, unsigned int v) { b.U32(v); }
-inline void Put(WBuffer &b, long v) { b.I64(v); }
-inline void Put(WBuffer &b, long long v) { b.I64(v); }
-inline void Put(WBuffer &b, float v) { b.F32(v); }
-inline void Put(WBuffer &b, double v) { b.F64(v); }
-inline void Put(WBuffer &b, bool v) { b.Bool(v); }
+inline void Put(WBuffer &b, char v) {
+    b.U8(static_cast<uint8_t>(v));
+}
+inline void Put(WBuffer &b, unsigned char v) {
+    b.U8(v);
+}
+inline void Put(WBuffer &b, short v) {
+    b.I16(v);
+}
+inline void Put(WBuffer &b, unsigned short v) {
+    b.U16(v);
+}
+inline void Put(WBuffer &b, int v) {
+    b.I32(v);
+}
+inline void Put(WBuffer &b, unsigned int v) {
+    b.U32(v);
+}
+inline void Put(WBuffer &b, long v) {
+    b.I64(v);
+}
+inline void Put(WBuffer &b, long long v) {
+    b.I64(v);
+}
+inline void Put(WBuffer &b, float v) {
+    b.F32(v);
+}
+inline void Put(WBuffer &b, double v) {
+    b.F64(v);
+}
+inline void Put(WBuffer &b, bool v) {
+    b.Bool(v);
+}
 
 template <auto M> struct MemberOf;
 template <class C, class T, T C::*M> struct MemberOf<M> {
@@ -147,11 +169,10 @@ template <class C, class T, T C::*M> struct MemberOf<M> {
 // Builds the description of class C. Sizes are those of ROOT's classes on 64-bit platforms,
 // which the StreamerInfo records as fSize.
 template <class C> class ClassBuilder {
-public:
+  public:
     explicit ClassBuilder(ClassDesc &d) : fDesc(d) {}
 
-    template <class B> void Base()
-    {
+    template <class B> void Base() {
         static_assert(std::is_base_of<B, C>::value, "not a base");
         Element e;
         e.kind = Kind::Base;
@@ -171,8 +192,7 @@ public:
 
     // A base without a description of its own (the TArray classes).
     template <class B>
-    void FixedBase(const char *name, const char *title, int version, UInt_t checksum, WriteFn w)
-    {
+    void FixedBase(const char *name, const char *title, int version, UInt_t checksum, WriteFn w) {
         Element e;
         e.kind = Kind::Base;
         e.name = name;
@@ -186,8 +206,7 @@ public:
         fDesc.elements.push_back(e);
     }
 
-    template <auto M> void Basic(const char *name, const char *title)
-    {
+    template <auto M> void Basic(const char *name, const char *title) {
         using T = typename MemberOf<M>::Type;
         Element e = basic<T>(name, title);
         e.write = [](WBuffer &b, const void *o) { Put(b, static_cast<const C *>(o)->*M); };
@@ -195,15 +214,13 @@ public:
     }
 
     // An int that gives the length of a counted array.
-    template <auto M> void Counter(const char *name, const char *title)
-    {
+    template <auto M> void Counter(const char *name, const char *title) {
         Basic<M>(name, title);
         fDesc.elements.back().type = kCounter;
     }
 
     // An enum member, streamed as int.
-    template <auto M> void Enum(const char *name, const char *typeName, const char *title)
-    {
+    template <auto M> void Enum(const char *name, const char *typeName, const char *title) {
         Element e = basic<int>(name, title);
         e.typeName = typeName;
         e.isEnum = true;
@@ -215,8 +232,7 @@ public:
 
     // A pointer to an array of basic values whose length is member N (0 or 1 flag byte first).
     template <auto M, auto N>
-    void BasicPointer(const char *name, const char *title, const char *countName)
-    {
+    void BasicPointer(const char *name, const char *title, const char *countName) {
         using P = typename MemberOf<M>::Type;
         using T = std::remove_const_t<std::remove_pointer_t<P>>;
         Element e;
@@ -244,8 +260,7 @@ public:
     }
 
     // A member object of a TObject class (TAxis, TObjArray).
-    template <auto M> void Object(const char *name, const char *title, int rootSize)
-    {
+    template <auto M> void Object(const char *name, const char *title, int rootSize) {
         using T = typename MemberOf<M>::Type;
         Element e = object<T>(Kind::Object, kObject, name, title, rootSize, T::Class()->GetName());
         e.write = [](WBuffer &b, const void *o) {
@@ -256,8 +271,7 @@ public:
 
     // A member object of a class outside TObject's hierarchy, with its own streamer function.
     template <auto M>
-    void Any(const char *name, const char *title, const char *typeName, int rootSize, WriteFn w)
-    {
+    void Any(const char *name, const char *title, const char *typeName, int rootSize, WriteFn w) {
         Element e;
         e.kind = Kind::ObjectAny;
         e.name = name;
@@ -270,8 +284,7 @@ public:
     }
 
     // A pointer marked "->": never null, streamed like a member object.
-    template <auto M> void InlinePointer(const char *name, const char *title)
-    {
+    template <auto M> void InlinePointer(const char *name, const char *title) {
         using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
         Element e = object<T>(Kind::ObjectPointer, kObjectp, name, title, 8,
                               std::string(T::Class()->GetName()) + "*");
@@ -282,8 +295,7 @@ public:
     }
 
     // A pointer that may be null, streamed with its class tag.
-    template <auto M> void Pointer(const char *name, const char *title)
-    {
+    template <auto M> void Pointer(const char *name, const char *title) {
         using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
         Element e = object<T>(Kind::ObjectPointer, kObjectP, name, title, 8,
                               std::string(T::Class()->GetName()) + "*");
@@ -294,8 +306,7 @@ public:
     }
 
     // A pointer member that rootlite never sets: described, always written as null.
-    void NullPointer(const char *name, const char *title, const char *typeName, ClassFn cls)
-    {
+    void NullPointer(const char *name, const char *title, const char *typeName, ClassFn cls) {
         Element e;
         e.kind = Kind::ObjectPointer;
         e.name = name;
@@ -308,8 +319,7 @@ public:
         fDesc.elements.push_back(e);
     }
 
-    template <auto M> void String(const char *name, const char *title)
-    {
+    template <auto M> void String(const char *name, const char *title) {
         Element e;
         e.kind = Kind::String;
         e.name = name;
@@ -329,15 +339,13 @@ public:
     void Add(const Element &e) { fDesc.elements.push_back(e); }
     void Custom(WriteFn w) { fDesc.custom = w; }
     void NoInfo() { fDesc.writesInfo = false; }
-    void SetIdentity(const char *className, int version)
-    {
+    void SetIdentity(const char *className, int version) {
         fClassName = className;
         fVersion = version;
     }
 
-private:
-    template <class T> static Element basic(const char *name, const char *title)
-    {
+  private:
+    template <class T> static Element basic(const char *name, const char *title) {
         Element e;
         e.kind = Kind::BasicType;
         e.name = name;
@@ -349,8 +357,7 @@ private:
     }
     template <class T>
     static Element object(Kind k, int type, const char *name, const char *title, int size,
-                          const std::string &typeName)
-    {
+                          const std::string &typeName) {
         Element e;
         e.kind = k;
         e.name = name;
@@ -368,9 +375,7 @@ private:
 };
 
 // The TClass of a class described by Describe<C>::Build, made on first use.
-template <class C>
-TClass *DescribedClass(const char *name, const char *title, Version_t version)
-{
+template <class C> TClass *DescribedClass(const char *name, const char *title, Version_t version) {
     static TClass *cl = [&] {
         auto *d = new ClassDesc;
         ClassBuilder<C> b(*d);
@@ -390,10 +395,9 @@ Element ObjectElement(const char *name, const char *title, const char *typeName,
 Element AnyElement(const char *name, const char *title, const char *typeName, int size);
 Element StringElement(const char *name, const char *title);
 Element CountedElement(const char *name, const char *title, int type, const char *typeName,
-                       int size, const char *countName, const char *countClass,
-                       int countVersion);
-Element STLElement(const char *name, const char *title, const char *typeName, int size,
-                   int stlType, int ctype);
+                       int size, const char *countName, const char *countClass, int countVersion);
+Element STLElement(const char *name, const char *title, const char *typeName, int size, int stlType,
+                   int ctype);
 
 } // namespace rootlite
 

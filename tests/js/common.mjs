@@ -1,0 +1,73 @@
+// Shared by the JSROOT checks: loads JSROOT, counts every console message it prints (JSROOT
+// reports problems only through the console) and compares values.
+
+export const problems = [];
+const seen = [];
+for (const k of ['log', 'warn', 'error', 'info']) {
+    const orig = console[k].bind(console);
+    console[k] = (...args) => {
+        seen.push(args.map(String).join(' '));
+        orig(...args);
+    };
+}
+
+export async function loadJsroot() {
+    const main = process.env.JSROOT_MAIN;
+    if (!main) {
+        console.error('JSROOT_MAIN is not set');
+        process.exit(77);
+    }
+    return import(main);
+}
+
+export function fail(msg) {
+    problems.push(msg);
+}
+
+export function get(obj, path) {
+    let o = obj;
+    for (const part of path.split('.')) {
+        if (o === undefined || o === null) return undefined;
+        o = o[part];
+    }
+    return o;
+}
+
+function asArray(v) {
+    if (Array.isArray(v)) return v;
+    if (ArrayBuffer.isView(v)) return Array.from(v);
+    if (v && typeof v === 'object') {
+        // std::vector entries may arrive as index-keyed objects
+        const keys = Object.keys(v).filter(k => /^\d+$/.test(k));
+        if (keys.length === Object.keys(v).length) return keys.sort((a, b) => a - b).map(k => v[k]);
+    }
+    return null;
+}
+
+export function same(a, b) {
+    if (b === null) return a === null || a === undefined || Number.isNaN(a);
+    if (Array.isArray(b)) {
+        const arr = asArray(a);
+        if (!arr || arr.length !== b.length) return false;
+        return b.every((x, i) => same(arr[i], x));
+    }
+    if (typeof b === 'number') return typeof a === 'number' && (a === b || (Number.isNaN(a) && Number.isNaN(b)));
+    return a === b;
+}
+
+export function describe(v) {
+    const arr = asArray(v);
+    const s = JSON.stringify(arr ?? v);
+    return s && s.length > 300 ? s.slice(0, 300) + '...' : s;
+}
+
+// Ends the check: any console message or problem fails it.
+export function finish(what) {
+    if (seen.length) fail(`JSROOT printed ${seen.length} message(s)`);
+    if (problems.length) {
+        for (const p of problems) console.error('FAIL: ' + p);
+        process.exit(1);
+    }
+    process.stdout.write(`ok: ${what}\n`);
+    process.exit(0);
+}
