@@ -21,8 +21,14 @@ class TCollection : public TObject {
     virtual Int_t GetEntries() const { return GetSize(); }
     Int_t GetSize() const { return fSize; }
     Bool_t IsEmpty() const { return GetEntries() == 0; }
+    enum { kIsOwner = BIT(14) };
     Bool_t IsOwner() const { return fOwner; }
-    void SetOwner(Bool_t enable = kTRUE) { fOwner = enable; }
+    // As in ROOT, ownership is also a status bit, which is written with the collection.
+    void SetOwner(Bool_t enable = kTRUE)
+    {
+        fOwner = enable;
+        SetBit(kIsOwner, enable);
+    }
     TObject *FindObject(const char *name) const override;
     virtual TObject *FindObject(const TObject *obj) const;
     Bool_t Contains(const TObject *obj) const { return FindObject(obj) != nullptr; }

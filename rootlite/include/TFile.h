@@ -52,6 +52,9 @@ class TFile : public TDirectoryFile {
     // Appends one record: the key, then the payload, compressed where that helps.
     bool WriteRecord(const rootlite::RecordKey &key, const rootlite::WBuffer &payload,
                      rootlite::RecordInfo &out);
+    // The same for a payload already in one piece (baskets).
+    bool WriteRecord(const rootlite::RecordKey &key, const uint8_t *payload, size_t len,
+                     rootlite::RecordInfo &out);
     // Classes whose objects went into this file; their StreamerInfos are written on Close.
     void AddClasses(const rootlite::WBuffer &payload);
     // Marks a record's bytes [first, last] as free.

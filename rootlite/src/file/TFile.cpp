@@ -357,6 +357,14 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
     return true;
 }
 
+bool TFile::WriteRecord(const RecordKey &key, const uint8_t *payload, size_t len, RecordInfo &r)
+{
+    rootlite::WBuffer b(static_cast<uint32_t>(KeyLength(key)));
+    // Referenced, not copied: the buffer only frames the caller's bytes.
+    b.Reference(payload, len);
+    return WriteRecord(key, b, r);
+}
+
 void TFile::AddClasses(const rootlite::WBuffer &payload) {
     for (const TClass *cl : payload.TaggedClasses())
         if (std::find(fClasses.begin(), fClasses.end(), cl) == fClasses.end())

@@ -74,6 +74,13 @@ void WBuffer::Swapped(const void *p, size_t n, unsigned width) {
     swapInto(fInline.data() + at, p, n, width);
 }
 
+void WBuffer::Reference(const void *p, size_t n)
+{
+    if (!fOk || n == 0) return;
+    fExternals.push_back({fInline.size(), p, n, 1});
+    fExternalBytes += n;
+}
+
 WBuffer::Mark WBuffer::ReserveByteCount() {
     Mark m{fInline.size(), Length()};
     U32(0);
@@ -119,6 +126,10 @@ bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) con
     for (const External &e : fExternals) {
         if (e.at > from && !sink(fInline.data() + from, e.at - from)) return false;
         from = e.at;
+        if (e.width == 1) {
+            if (!sink(static_cast<const uint8_t *>(e.data), e.count)) return false;
+            continue;
+        }
         // Convert in slices so the scratch space stays small.
         const size_t perSlice = (1u << 20) / e.width;
         scratch.resize(std::min(perSlice, e.count) * e.width);

@@ -81,6 +81,9 @@ class WBuffer {
     void Array(const float *p, size_t n) { Swapped(p, n, 4); }
     void Array(const double *p, size_t n) { Swapped(p, n, 8); }
 
+    // Bytes of the caller's, held by reference like a large array.
+    void Reference(const void *p, size_t n);
+
     // Byte count placeholder: Reserve before the object, Set after it. The count covers
     // everything after the placeholder up to the current end.
     struct Mark {
@@ -110,7 +113,13 @@ class WBuffer {
     void Fail() { fOk = false; }
 
     // The bytes, when no array is held by reference (null otherwise).
-    const uint8_t *Contiguous() const { return fExternals.empty() ? fInline.data() : nullptr; }
+    const uint8_t *Contiguous() const
+    {
+        if (fExternals.empty()) return fInline.data();
+        if (fInline.empty() && fExternals.size() == 1 && fExternals[0].width == 1)
+            return static_cast<const uint8_t *>(fExternals[0].data);
+        return nullptr;
+    }
     // Hands the bytes in order to sink(data, size); stops early when sink returns false.
     bool Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const;
     std::vector<uint8_t> Flatten() const;

@@ -102,6 +102,7 @@ void StreamObject(WBuffer &b, const TClass &cl, const void *obj) {
     for (const Element &e : d.elements)
         if (e.write && !e.checksumOnly) e.write(b, obj);
     b.SetByteCount(m);
+    if (d.after) d.after(b, obj);
 }
 
 void WriteClassTag(WBuffer &b, const TClass *cl) {

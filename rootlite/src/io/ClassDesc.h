@@ -79,6 +79,7 @@ struct Element {
 struct ClassDesc {
     std::vector<Element> elements;
     WriteFn custom = nullptr; // a hand-written streamer instead of the element list
+    WriteFn after = nullptr;  // runs after the object was written (tags further classes)
     bool writesInfo = true;   // whether files carry a StreamerInfo for it
     bool stl = false;         // an STL collection: the checksum is the hash of the name alone
 
@@ -294,11 +295,19 @@ template <class C> class ClassBuilder {
         fDesc.elements.push_back(e);
     }
 
-    // A pointer that may be null, streamed with its class tag.
-    template <auto M> void Pointer(const char *name, const char *title) {
+    // A pointer that may be null, streamed with its class tag. The type name is given, since
+    // the pointee may be the class being described (a leaf's counter leaf).
+    template <auto M> void Pointer(const char *name, const char *typeName, const char *title)
+    {
         using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
-        Element e = object<T>(Kind::ObjectPointer, kObjectP, name, title, 8,
-                              std::string(T::Class()->GetName()) + "*");
+        Element e;
+        e.kind = Kind::ObjectPointer;
+        e.name = name;
+        e.title = title;
+        e.type = kObjectP;
+        e.size = 8;
+        e.typeName = typeName;
+        e.cls = &T::Class;
         e.write = [](WBuffer &b, const void *o) {
             WriteObjectPointer(b, static_cast<const C *>(o)->*M);
         };
@@ -338,6 +347,7 @@ template <class C> class ClassBuilder {
     // Elements of classes that are described but never written by rootlite.
     void Add(const Element &e) { fDesc.elements.push_back(e); }
     void Custom(WriteFn w) { fDesc.custom = w; }
+    void AfterWrite(WriteFn w) { fDesc.after = w; }
     void NoInfo() { fDesc.writesInfo = false; }
     void SetIdentity(const char *className, int version) {
         fClassName = className;
@@ -385,6 +395,10 @@ template <class C> TClass *DescribedClass(const char *name, const char *title, V
     }();
     return cl;
 }
+
+// The STL collections trees hold.
+TClass *VectorDoubleClass();
+TClass *VectorUShortClass();
 
 // Element factories for descriptions that have no C++ class behind them.
 Element BasicElement(const char *name, const char *title, int type, const char *typeName, int size);

@@ -1,0 +1,95 @@
+#ifndef ROOTLITE_TBranch
+#define ROOTLITE_TBranch
+
+#include "TAttFill.h"
+#include "TCollection.h"
+#include "TNamed.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTree;
+class TFile;
+
+namespace rootlite {
+struct PendingBasket;
+enum class EntryKind { Int, Double, String, VectorDouble, VectorUShort };
+} // namespace rootlite
+
+// A column of a tree. Entries are serialised into a basket of fBasketSize bytes; a full
+// basket is compressed and written to the tree's file as its own record.
+class TBranch : public TNamed, public TAttFill {
+public:
+    TBranch();
+    TBranch(const TBranch &) = delete;
+    TBranch &operator=(const TBranch &) = delete;
+    ~TBranch() override;
+
+    // Serialises the current value at the branch's address into the basket.
+    virtual Int_t Fill();
+    // Writes the pending basket, if it holds entries.
+    virtual Int_t FlushBaskets();
+    Long64_t GetEntries() const { return fEntries; }
+    Long64_t GetTotBytes(Option_t * = "") const { return fTotBytes; }
+    Long64_t GetZipBytes(Option_t * = "") const { return fZipBytes; }
+    // ROOT's figure for Print: the bytes on file before compression plus this branch's own
+    // serialisation, pending basket included.
+    Long64_t GetTotalSize(Option_t *option = "") const;
+    Int_t GetBasketSize() const { return fBasketSize; }
+    Int_t GetWriteBasket() const { return fWriteBasket; }
+    Int_t GetEntryOffsetLen() const { return fEntryOffsetLen; }
+    Int_t GetCompressionSettings() const { return fCompress; }
+    Int_t GetSplitLevel() const { return fSplitLevel; }
+    const std::vector<Int_t> &GetBasketBytes() const { return fBasketBytes; }
+    const std::vector<Long64_t> &GetBasketEntry() const { return fBasketEntry; }
+    const std::vector<Long64_t> &GetBasketSeek() const { return fBasketSeek; }
+    TObjArray *GetListOfLeaves() { return &fLeaves; }
+    TObjArray *GetListOfBranches() { return &fBranches; }
+    TTree *GetTree() const { return fTree; }
+    void *GetAddress() const { return fAddress; }
+    void SetAddress(void *address) { fAddress = address; }
+    void Print(Option_t *option = "") const override;
+    static void ResetCount();
+
+protected:
+    friend class TTree;
+    TBranch(TTree *tree, const char *name, const char *title, void *address,
+            rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
+    bool WriteBasket();
+    bool WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file, Int_t &nbytes,
+                           Long64_t &seek);
+    void SerialiseEntry();
+    int BasketKeyLength() const;
+
+    Int_t fCompress = 1;
+    Int_t fBasketSize = 32000;
+    Int_t fEntryOffsetLen = 0;
+    Int_t fWriteBasket = 0;
+    Long64_t fEntryNumber = 0;
+    Int_t fOffset = 0;
+    Int_t fSplitLevel = 0;
+    Long64_t fEntries = 0;
+    Long64_t fFirstEntry = 0;
+    Long64_t fTotBytes = 0;
+    Long64_t fZipBytes = 0;
+    TObjArray fBranches;
+    TObjArray fLeaves;
+    std::vector<Int_t> fBasketBytes;      // one per basket written
+    std::vector<Long64_t> fBasketEntry;   // first entry of each basket, then fEntries
+    std::vector<Long64_t> fBasketSeek;
+    TString fFileName;
+
+    TTree *fTree = nullptr;                          //! not written
+    void *fAddress = nullptr;                        //!
+    rootlite::EntryKind fKind = rootlite::EntryKind::Int; //!
+    std::unique_ptr<rootlite::PendingBasket> fBasket; //! entries not yet written
+    std::vector<std::unique_ptr<rootlite::PendingBasket>> fKept; //! full baskets of a tree without a file
+    bool fHadBasket = false;                         //! a basket was ever started
+
+    static Int_t fgCount;
+
+    ROOTLITE_CLASS(TBranch)
+};
+
+#endif

@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TLeafD
+#define ROOTLITE_TLeafD
+#include "TLeaf.h"
+#endif

@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TLeafElement
+#define ROOTLITE_TLeafElement
+#include "TLeaf.h"
+#endif

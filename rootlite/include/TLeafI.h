@@ -1,0 +1,4 @@
+#ifndef ROOTLITE_TLeafI
+#define ROOTLITE_TLeafI
+#include "TLeaf.h"
+#endif

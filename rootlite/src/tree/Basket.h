@@ -1,0 +1,72 @@
+#ifndef ROOTLITE_TREE_BASKET_H
+#define ROOTLITE_TREE_BASKET_H
+
+// A basket being filled: the entries' bytes, and for variable-size entries their offsets.
+//
+// On file a basket is one record whose key (always the 64-bit form) is followed, inside
+// fKeylen, by the basket header:
+//
+//   offset  type  field
+//   0       i16   version (2)
+//   2       i32   fBufferSize   the branch's basket size
+//   6       i32   fNevBufSize   fixed-size entries: bytes per entry; else the offset table's
+//                               capacity (always > fNevBuf)
+//   10      i32   fNevBuf       entries in the basket
+//   14      i32   fLast         fKeylen + bytes of entry data
+//   18      u8    flag          0: the basket is a record of its own
+//
+// The payload is the entry data, then for variable-size entries the offset table:
+// i32 (fNevBuf + 1), the buffer offset (fKeylen + position) of each entry, and a 0.
+
+#include "RtypesCore.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace rootlite {
+
+// Bytes without zero-filling on growth, so that appending an entry costs a copy only.
+class ByteBuf {
+public:
+    void reserve(size_t n)
+    {
+        if (n <= fCap) return;
+        std::unique_ptr<uint8_t[]> p(new uint8_t[n]);
+        if (fSize) std::memcpy(p.get(), fData.get(), fSize);
+        fData = std::move(p);
+        fCap = n;
+    }
+    uint8_t *grow(size_t n)
+    {
+        if (fSize + n > fCap) reserve(2 * (fSize + n));
+        uint8_t *at = fData.get() + fSize;
+        fSize += n;
+        return at;
+    }
+    const uint8_t *data() const { return fData.get(); }
+    size_t size() const { return fSize; }
+    void clear() { fSize = 0; }
+
+private:
+    std::unique_ptr<uint8_t[]> fData;
+    size_t fSize = 0, fCap = 0;
+};
+
+struct PendingBasket {
+    ByteBuf data;
+    std::vector<int32_t> offsets; // buffer offsets of the entries (variable-size only)
+    Int_t nevbuf = 0;
+    Int_t nevbufsize = 0;
+    void clear()
+    {
+        data.clear();
+        offsets.clear();
+        nevbuf = 0;
+    }
+};
+
+} // namespace rootlite
+
+#endif

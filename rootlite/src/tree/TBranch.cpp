@@ -1,0 +1,381 @@
+#include "TBranch.h"
+
+#include "TBranchElement.h"
+#include "TClass.h"
+#include "TDirectoryFile.h"
+#include "TError.h"
+#include "TFile.h"
+#include "TLeaf.h"
+#include "TTree.h"
+#include "file/Record.h"
+#include "io/Buffer.h"
+#include "io/ClassDesc.h"
+#include "io/ClassVersions.h"
+#include "tree/Basket.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+Int_t TBranch::fgCount = 0;
+void TBranch::ResetCount() { fgCount = 0; }
+
+namespace {
+
+inline void put16(uint8_t *p, uint16_t v)
+{
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+inline void put32(uint8_t *p, uint32_t v)
+{
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+inline void put64(uint8_t *p, uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// The version ROOT writes in front of a collection streamed member-wise, as inside an entry.
+constexpr uint16_t kCollectionEntryVersion = 9;
+
+} // namespace
+
+// --- leaves -----------------------------------------------------------------------------------
+
+TLeaf::TLeaf(TBranch *parent, const char *name, const char *) : TNamed(name, name), fBranch(parent) {}
+
+TLeafI::TLeafI(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type)
+{
+    fLenType = 4;
+}
+
+TLeafD::TLeafD(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type)
+{
+    fLenType = 8;
+}
+
+TLeafElement::TLeafElement(TBranch *parent, const char *name, Int_t id, Int_t type)
+    : TLeaf(parent, name, ""), fID(id), fType(type)
+{
+    fLenType = 4; // what ROOT 6.08 wrote for these leaves; readers do not use it
+}
+
+const char *TLeafElement::GetTypeName() const
+{
+    const TBranchElement *b = dynamic_cast<const TBranchElement *>(fBranch);
+    return b ? b->GetClassName() : "";
+}
+
+// --- branches ---------------------------------------------------------------------------------
+
+TBranch::TBranch() : fBasket(new rootlite::PendingBasket) {}
+
+TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address,
+                 rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)
+    : TNamed(name, title), TAttFill(0, 1001), fBasketSize(basketsize), fSplitLevel(splitlevel),
+      fTree(tree), fAddress(address), fKind(kind), fBasket(new rootlite::PendingBasket)
+{
+    // BIT(22) as ROOT's branches carry it in files.
+    SetBit(BIT(22));
+    fLeaves.SetOwner(kTRUE);
+    fBranches.SetOwner(kTRUE);
+    fBasketEntry.push_back(0);
+    if (TFile *f = tree ? tree->GetCurrentFile() : nullptr) fCompress = f->GetCompressionSettings();
+    const bool variable = kind != rootlite::EntryKind::Int && kind != rootlite::EntryKind::Double;
+    if (variable) fEntryOffsetLen = 1000; // the tree's default entry-offset length
+    fBasket->data.reserve(static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
+    fBasket->nevbufsize = fEntryOffsetLen;
+}
+
+TBranch::~TBranch() = default;
+
+int TBranch::BasketKeyLength() const
+{
+    rootlite::RecordKey k;
+    k.className = "TBasket";
+    k.name = GetName();
+    k.title = fTree ? fTree->GetName() : "";
+    return rootlite::KeyHeaderLength(k, true) + 19;
+}
+
+void TBranch::SerialiseEntry()
+{
+    rootlite::PendingBasket &b = *fBasket;
+    switch (fKind) {
+    case rootlite::EntryKind::Int:
+        put32(b.data.grow(4), static_cast<uint32_t>(*static_cast<const Int_t *>(fAddress)));
+        break;
+    case rootlite::EntryKind::Double: {
+        uint64_t u;
+        std::memcpy(&u, fAddress, 8);
+        put64(b.data.grow(8), u);
+        break;
+    }
+    case rootlite::EntryKind::String: {
+        const std::string &s = *static_cast<const std::string *>(fAddress);
+        const size_t n = s.size();
+        uint8_t *p = b.data.grow((n < 255 ? 1 : 5) + n);
+        if (n < 255) {
+            *p++ = static_cast<uint8_t>(n);
+        } else {
+            *p++ = 255;
+            put32(p, static_cast<uint32_t>(n));
+            p += 4;
+        }
+        if (n) std::memcpy(p, s.data(), n);
+        break;
+    }
+    case rootlite::EntryKind::VectorDouble: {
+        const auto &v = *static_cast<const std::vector<double> *>(fAddress);
+        const size_t n = v.size();
+        uint8_t *p = b.data.grow(10 + 8 * n);
+        put32(p, 0x40000000u | static_cast<uint32_t>(6 + 8 * n));
+        put16(p + 4, kCollectionEntryVersion);
+        put32(p + 6, static_cast<uint32_t>(n));
+        p += 10;
+        for (size_t i = 0; i < n; ++i, p += 8) {
+            uint64_t u;
+            std::memcpy(&u, &v[i], 8);
+            put64(p, u);
+        }
+        break;
+    }
+    case rootlite::EntryKind::VectorUShort: {
+        const auto &v = *static_cast<const std::vector<unsigned short> *>(fAddress);
+        const size_t n = v.size();
+        uint8_t *p = b.data.grow(10 + 2 * n);
+        put32(p, 0x40000000u | static_cast<uint32_t>(6 + 2 * n));
+        put16(p + 4, kCollectionEntryVersion);
+        put32(p + 6, static_cast<uint32_t>(n));
+        p += 10;
+        for (size_t i = 0; i < n; ++i, p += 2) put16(p, v[i]);
+        break;
+    }
+    }
+}
+
+Int_t TBranch::Fill()
+{
+    if (!fAddress) return 0;
+    rootlite::PendingBasket &b = *fBasket;
+    fHadBasket = true;
+    const int keylen = BasketKeyLength();
+    const size_t before = b.data.size();
+    if (fEntryOffsetLen) {
+        // The offset table always keeps room for one more than the entries it holds.
+        if (b.nevbuf + 1 >= b.nevbufsize) b.nevbufsize = std::max(10, 2 * b.nevbufsize);
+        b.offsets.push_back(static_cast<int32_t>(keylen + before));
+    }
+    SerialiseEntry();
+    ++b.nevbuf;
+    ++fEntries;
+    ++fEntryNumber;
+    const Long64_t nbytes = static_cast<Long64_t>(b.data.size() - before);
+    if (!fEntryOffsetLen && b.nevbufsize == 0) b.nevbufsize = static_cast<Int_t>(nbytes);
+
+    // A new basket when this one cannot take another entry of the same size.
+    const Long64_t lnew = keylen + static_cast<Long64_t>(b.data.size());
+    const Long64_t nsize = fEntryOffsetLen ? 4LL * b.nevbuf : 0;
+    if (lnew + 2 * nsize + nbytes >= fBasketSize && !WriteBasket()) return -1;
+    return static_cast<Int_t>(nbytes);
+}
+
+bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file, Int_t &nbytes,
+                                Long64_t &seek)
+{
+    rootlite::RecordKey key;
+    key.className = "TBasket";
+    key.name = GetName();
+    key.title = fTree->GetName();
+    key.cycle = static_cast<Short_t>(number);
+    const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fTree->GetDirectory());
+    key.seekPdir = dir ? dir->GetSeekDir() : 100;
+    key.alwaysBig = true;
+    key.objectRule = false;
+    const int keylen = BasketKeyLength();
+    const Int_t nevbuf = b.nevbuf;
+    const size_t dataLen = b.data.size();
+    key.extra.resize(19);
+    uint8_t *h = key.extra.data();
+    put16(h, rootlite::versions::TBasket);
+    put32(h + 2, static_cast<uint32_t>(fBasketSize));
+    put32(h + 6, static_cast<uint32_t>(b.nevbufsize));
+    put32(h + 10, static_cast<uint32_t>(nevbuf));
+    put32(h + 14, static_cast<uint32_t>(keylen + dataLen));
+    h[18] = 0;
+    if (fEntryOffsetLen) {
+        uint8_t *p = b.data.grow(4 * (static_cast<size_t>(nevbuf) + 2));
+        put32(p, static_cast<uint32_t>(nevbuf + 1));
+        for (Int_t i = 0; i < nevbuf; ++i) put32(p + 4 + 4 * i, static_cast<uint32_t>(b.offsets[i]));
+        put32(p + 4 + 4 * nevbuf, 0);
+    }
+    rootlite::RecordInfo info;
+    const bool ok = file->WriteRecord(key, b.data.data(), b.data.size(), info);
+    b.clear();
+    if (!ok) return false;
+    nbytes = info.nbytes;
+    seek = info.seek;
+    const Long64_t addbytes = static_cast<Long64_t>(info.objlen) + info.keylen;
+    fTotBytes += addbytes;
+    fZipBytes += info.nbytes;
+    fTree->AddTotBytes(addbytes);
+    fTree->AddZipBytes(info.nbytes);
+    return true;
+}
+
+bool TBranch::WriteBasket()
+{
+    rootlite::PendingBasket &b = *fBasket;
+    if (b.nevbuf == 0) return true;
+    TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
+    const Int_t nevbuf = b.nevbuf;
+    if (!file || !file->IsWritable()) {
+        // No file to write to: the basket stays in memory, as in ROOT, until there is one.
+        fKept.push_back(std::move(fBasket));
+        fBasket.reset(new rootlite::PendingBasket);
+        fBasket->data.reserve(static_cast<size_t>(fBasketSize) + 1024);
+        fBasketBytes.push_back(0);
+        fBasketSeek.push_back(0);
+    } else {
+        Int_t nbytes = 0;
+        Long64_t seek = 0;
+        if (!WriteBasketRecord(b, fWriteBasket, file, nbytes, seek)) return false;
+        fBasketBytes.push_back(nbytes);
+        fBasketSeek.push_back(seek);
+    }
+    // Keep the offset table no larger than the baskets need, as ROOT does.
+    if (fEntryOffsetLen > 10 && 4 * nevbuf < fEntryOffsetLen) fEntryOffsetLen = nevbuf < 3 ? 10 : 4 * nevbuf;
+    else if (fEntryOffsetLen && nevbuf > fEntryOffsetLen) fEntryOffsetLen = 2 * nevbuf;
+    fBasket->nevbufsize = fEntryOffsetLen;
+    ++fWriteBasket;
+    fBasketEntry.push_back(fEntryNumber);
+    return true;
+}
+
+Int_t TBranch::FlushBaskets()
+{
+    TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
+    if (!file || !file->IsWritable()) return 0;
+    const Long64_t before = fZipBytes;
+    // Baskets kept in memory while the tree had no file go out first, under their numbers.
+    size_t next = 0;
+    for (Int_t i = 0; i < fWriteBasket && next < fKept.size(); ++i) {
+        if (fBasketBytes[i] != 0) continue;
+        if (!WriteBasketRecord(*fKept[next++], i, file, fBasketBytes[i], fBasketSeek[i])) break;
+    }
+    fKept.clear();
+    WriteBasket();
+    return static_cast<Int_t>(fZipBytes - before);
+}
+
+Long64_t TBranch::GetTotalSize(Option_t *) const
+{
+    rootlite::WBuffer b;
+    rootlite::StreamObject(b, *TBranch::Class(), static_cast<const TBranch *>(this));
+    return (fZipBytes > 0 ? fTotBytes : 0) + static_cast<Long64_t>(b.Length());
+}
+
+void TBranch::Print(Option_t *) const
+{
+    constexpr int kLineEnd = 77;
+    std::string title = GetTitle();
+    if (title == GetName()) title.clear();
+    if (fLeaves.GetEntries() == 1) {
+        const bool typed = title.size() >= 2 && title[title.size() - 2] == '/' &&
+                           std::isalpha(static_cast<unsigned char>(title.back()));
+        if (!typed) {
+            const TLeaf *leaf = static_cast<const TLeaf *>(fLeaves.At(0));
+            if (!title.empty()) title = " " + title;
+            title = std::string(leaf->GetTypeName()) + title;
+        }
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "*Br%5d :%-9s : ", fgCount, GetName());
+    std::string line = head;
+    if (line.size() + std::max<size_t>(title.size(), 54) + 2 <= kLineEnd + 1) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "%s%-54s *", head, title.empty() ? " " : title.c_str());
+        line = buf;
+    } else {
+        // Long titles wrap at ':' onto continuation lines marked with '|', as ROOT prints them.
+        size_t npos = line.size();
+        size_t beg = 0;
+        while (beg < title.size()) {
+            size_t end = beg + 1;
+            for (; end + 1 < title.size(); ++end)
+                if (title[end] == ':') break;
+            if (npos + end - beg + 1 >= 78) {
+                line.append(kLineEnd - std::min<size_t>(npos, kLineEnd), ' ');
+                line += "*\n*";
+                line.append(10, ' ');
+                line[line.size() - 1] = ' ';
+                line[line.size() - 2] = '|';
+                npos = 11;
+            }
+            line.append(title, beg, end - beg + 1);
+            npos += end - beg + 1;
+            beg = end + 1;
+        }
+        if (npos < kLineEnd) line.append(kLineEnd - npos, ' ');
+        line += '*';
+    }
+    std::printf("%s\n", line.c_str());
+
+    const Long64_t total = GetTotalSize();
+    const double cx = fZipBytes ? (fTotBytes + 0.00001) / fZipBytes : 1;
+    if (fTotBytes > 2000000000)
+        std::printf("*Entries :%lld : Total  Size=%11lld bytes  File Size  = %lld *\n",
+                    static_cast<long long>(fEntries), static_cast<long long>(total),
+                    static_cast<long long>(fZipBytes));
+    else if (fZipBytes > 0)
+        std::printf("*Entries :%9lld : Total  Size=%11lld bytes  File Size  = %10lld *\n",
+                    static_cast<long long>(fEntries), static_cast<long long>(total),
+                    static_cast<long long>(fZipBytes));
+    else if (fWriteBasket > 0)
+        std::printf("*Entries :%9lld : Total  Size=%11lld bytes  All baskets in memory   *\n",
+                    static_cast<long long>(fEntries), static_cast<long long>(total));
+    else
+        std::printf("*Entries :%9lld : Total  Size=%11lld bytes  One basket in memory    *\n",
+                    static_cast<long long>(fEntries), static_cast<long long>(total));
+    std::printf("*Baskets :%9d : Basket Size=%11d bytes  Compression= %6.2f     *\n", fWriteBasket,
+                fBasketSize, static_cast<float>(cx));
+    std::printf("*............................................................................*\n");
+    std::fflush(stdout);
+    ++fgCount;
+}
+
+// --- branch elements --------------------------------------------------------------------------
+
+TBranchElement::TBranchElement(TTree *tree, const char *name, void *address, rootlite::EntryKind kind,
+                               Int_t basketsize, Int_t splitlevel)
+    : TBranch(tree, name, name, address, kind, basketsize, splitlevel)
+{
+    switch (kind) {
+    case rootlite::EntryKind::String:
+        fClassName = "string";
+        // ROOT's checksum of std::string depends on the release and the standard library;
+        // this is ROOT 6.20's. Readers do not use it (strings have their own streamer).
+        fCheckSum = 0xCE81D3E7;
+        fClassVersion = 2;
+        fType = -1;
+        fSplitLevel = 0; // ROOT does not split a string
+        break;
+    case rootlite::EntryKind::VectorDouble:
+    case rootlite::EntryKind::VectorUShort: {
+        const TClass *cl = kind == rootlite::EntryKind::VectorDouble ? rootlite::VectorDoubleClass()
+                                                                     : rootlite::VectorUShortClass();
+        fClassName = cl->GetName();
+        fCheckSum = cl->GetCheckSum();
+        fClassVersion = cl->GetClassVersion();
+        fType = 0;
+        break;
+    }
+    default: break;
+    }
+    fLeaves.Add(new TLeafElement(this, name, -1, -1));
+}
