@@ -20,7 +20,7 @@ enum class EntryKind { Int, Double, String, VectorDouble, VectorUShort };
 // A column of a tree. Entries are serialised into a basket of fBasketSize bytes; a full
 // basket is compressed and written to the tree's file as its own record.
 class TBranch : public TNamed, public TAttFill {
-public:
+  public:
     TBranch();
     TBranch(const TBranch &) = delete;
     TBranch &operator=(const TBranch &) = delete;
@@ -50,9 +50,13 @@ public:
     void *GetAddress() const { return fAddress; }
     void SetAddress(void *address) { fAddress = address; }
     void Print(Option_t *option = "") const override;
+    void SetName(const char *name) override {
+        TNamed::SetName(name);
+        fBasketKeylen = 0;
+    }
     static void ResetCount();
 
-protected:
+  protected:
     friend class TTree;
     TBranch(TTree *tree, const char *name, const char *title, void *address,
             rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
@@ -75,17 +79,19 @@ protected:
     Long64_t fZipBytes = 0;
     TObjArray fBranches;
     TObjArray fLeaves;
-    std::vector<Int_t> fBasketBytes;      // one per basket written
-    std::vector<Long64_t> fBasketEntry;   // first entry of each basket, then fEntries
+    std::vector<Int_t> fBasketBytes;    // one per basket written
+    std::vector<Long64_t> fBasketEntry; // first entry of each basket, then fEntries
     std::vector<Long64_t> fBasketSeek;
     TString fFileName;
 
-    TTree *fTree = nullptr;                          //! not written
-    void *fAddress = nullptr;                        //!
+    TTree *fTree = nullptr;                               //! not written
+    void *fAddress = nullptr;                             //!
     rootlite::EntryKind fKind = rootlite::EntryKind::Int; //!
-    std::unique_ptr<rootlite::PendingBasket> fBasket; //! entries not yet written
-    std::vector<std::unique_ptr<rootlite::PendingBasket>> fKept; //! full baskets of a tree without a file
-    bool fHadBasket = false;                         //! a basket was ever started
+    std::unique_ptr<rootlite::PendingBasket> fBasket;     //! entries not yet written
+    std::vector<std::unique_ptr<rootlite::PendingBasket>>
+        fKept;                     //! full baskets of a tree without a file
+    bool fHadBasket = false;       //! a basket was ever started
+    mutable int fBasketKeylen = 0; //! key length of this branch's baskets
 
     static Int_t fgCount;
 

@@ -6,14 +6,14 @@
 // A branch holding an object of a class (std::string, std::vector), as ROOT makes it for a
 // top-level, unsplit collection or string.
 class TBranchElement : public TBranch {
-public:
+  public:
     TBranchElement() = default;
     const char *GetClassName() const { return fClassName.Data(); }
     UInt_t GetCheckSum() const { return fCheckSum; }
     Int_t GetClassVersion() const { return fClassVersion; }
     Int_t GetType() const { return fType; }
 
-protected:
+  protected:
     friend class TTree;
     TBranchElement(TTree *tree, const char *name, void *address, rootlite::EntryKind kind,
                    Int_t basketsize, Int_t splitlevel);

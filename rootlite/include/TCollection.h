@@ -24,8 +24,7 @@ class TCollection : public TObject {
     enum { kIsOwner = BIT(14) };
     Bool_t IsOwner() const { return fOwner; }
     // As in ROOT, ownership is also a status bit, which is written with the collection.
-    void SetOwner(Bool_t enable = kTRUE)
-    {
+    void SetOwner(Bool_t enable = kTRUE) {
         fOwner = enable;
         SetBit(kIsOwner, enable);
     }

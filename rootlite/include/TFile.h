@@ -88,7 +88,8 @@ class TFile : public TDirectoryFile {
     bool fClosed = false;
     std::vector<const TClass *> fClasses;
     std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
-    std::vector<uint8_t> fOut;                        // write-behind buffer for appends
+    static constexpr size_t kWriteBehind = 1 << 20;
+    std::vector<uint8_t> fOut; // write-behind buffer for appends
     Long64_t fOutStart = 0;
     std::vector<uint8_t> fZipped; // compressed payload, reused
     std::unique_ptr<rootlite::Compressor> fCompressor;

@@ -7,7 +7,7 @@ class TBranch;
 
 // The description of one value of a branch's entries.
 class TLeaf : public TNamed {
-public:
+  public:
     TLeaf() = default;
     TLeaf(TBranch *parent, const char *name, const char *type);
     ~TLeaf() override = default;
@@ -19,7 +19,7 @@ public:
     Bool_t IsUnsigned() const { return fIsUnsigned; }
     TLeaf *GetLeafCount() const { return fLeafCount; }
 
-protected:
+  protected:
     Int_t fLen = 1;
     Int_t fLenType = 0;
     Int_t fOffset = 0;
@@ -32,12 +32,12 @@ protected:
 };
 
 class TLeafI : public TLeaf {
-public:
+  public:
     TLeafI() = default;
     TLeafI(TBranch *parent, const char *name, const char *type);
     const char *GetTypeName() const override { return "Int_t"; }
 
-private:
+  private:
     Int_t fMinimum = 0;
     Int_t fMaximum = 0;
 
@@ -45,12 +45,12 @@ private:
 };
 
 class TLeafD : public TLeaf {
-public:
+  public:
     TLeafD() = default;
     TLeafD(TBranch *parent, const char *name, const char *type);
     const char *GetTypeName() const override { return "Double_t"; }
 
-private:
+  private:
     Double_t fMinimum = 0;
     Double_t fMaximum = 0;
 
@@ -58,13 +58,13 @@ private:
 };
 
 class TLeafElement : public TLeaf {
-public:
+  public:
     TLeafElement() = default;
     TLeafElement(TBranch *parent, const char *name, Int_t id, Int_t type);
     // The class of the branch's object ("string", "vector<double>", ...).
     const char *GetTypeName() const override;
 
-private:
+  private:
     Int_t fID = -1;
     Int_t fType = -1;
 

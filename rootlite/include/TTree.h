@@ -21,7 +21,7 @@ class TFile;
 // caller's variables; Fill() takes their current values. The tree registers with the current
 // directory and is written, once, by Write() or the file's Write().
 class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
-public:
+  public:
     TTree();
     TTree(const char *name, const char *title, Int_t splitlevel = 99, TDirectory *dir = nullptr);
     TTree(const TTree &) = delete;
@@ -31,17 +31,17 @@ public:
     // ROOT 6's branches for these types: leaf lists name/I and name/D for the fundamental
     // types, branch elements for the string and the vectors.
     TBranch *Branch(const char *name, Int_t *address, Int_t bufsize = 32000, Int_t splitlevel = 99);
-    TBranch *Branch(const char *name, Double_t *address, Int_t bufsize = 32000, Int_t splitlevel = 99);
-    TBranch *Branch(const char *name, std::string *address, Int_t bufsize = 32000, Int_t splitlevel = 99);
+    TBranch *Branch(const char *name, Double_t *address, Int_t bufsize = 32000,
+                    Int_t splitlevel = 99);
+    TBranch *Branch(const char *name, std::string *address, Int_t bufsize = 32000,
+                    Int_t splitlevel = 99);
     TBranch *Branch(const char *name, std::vector<double> *address, Int_t bufsize = 32000,
                     Int_t splitlevel = 99);
     TBranch *Branch(const char *name, std::vector<unsigned short> *address, Int_t bufsize = 32000,
                     Int_t splitlevel = 99);
     // A single-leaf leaf list, "name/I" or "name/D".
     TBranch *Branch(const char *name, void *address, const char *leaflist, Int_t bufsize = 32000);
-    template <class T>
-    TBranch *Branch(const char *, T *, Int_t = 32000, Int_t = 99)
-    {
+    template <class T> TBranch *Branch(const char *, T *, Int_t = 32000, Int_t = 99) {
         static_assert(!std::is_same<T, T>::value,
                       "rootlite trees hold int, double, std::string, std::vector<double> and "
                       "std::vector<unsigned short> branches");
@@ -71,7 +71,7 @@ public:
     void AddTotBytes(Long64_t n) { fTotBytes += n; }
     void AddZipBytes(Long64_t n) { fZipBytes += n; }
 
-private:
+  private:
     TBranch *AddBranch(TBranch *b);
 
     Long64_t fEntries = 0;

@@ -360,6 +360,156 @@ const double k_h2d_stats[8] = {0x1.38c0000000000p+13, 0x1.52a0000000000p+13, 0x1
 const double k_h2d_sumw2[25] = {0x1.7f88000000000p+13, 0x1.6de8000000000p+13, 0x1.7000000000000p+8, 0x1.b200000000000p+7, 0x1.6b68000000000p+13, 0x1.7968000000000p+13, 0x1.f500000000000p+8, 0x1.8100000000000p+8, 0x1.c800000000000p+7, 0x1.7178000000000p+13, 0x1.4ec0000000000p+10, 0x1.e800000000000p+8, 0x1.7b00000000000p+8, 0x1.d000000000000p+7, 0x1.5c00000000000p+7, 0x1.9600000000000p+9, 0x1.3a00000000000p+8, 0x1.ba00000000000p+7, 0x1.4800000000000p+7, 0x1.b800000000000p+6, 0x1.5708000000000p+13, 0x1.49f0000000000p+13, 0x1.a400000000000p+6, 0x1.0800000000000p+6, 0x1.4078000000000p+13};
 const double k_h2d_array[25] = {0x1.5240000000000p+10, 0x1.2180000000000p+9, 0x1.7000000000000p+8, 0x1.b200000000000p+7, 0x1.1f00000000000p+8, 0x1.5540000000000p+10, 0x1.f500000000000p+8, 0x1.8100000000000p+8, 0x1.c800000000000p+7, 0x1.0b00000000000p+8, 0x1.4ec0000000000p+10, 0x1.e800000000000p+8, 0x1.7b00000000000p+8, 0x1.d000000000000p+7, 0x1.5c00000000000p+7, 0x1.9600000000000p+9, 0x1.3a00000000000p+8, 0x1.ba00000000000p+7, 0x1.4800000000000p+7, 0x1.b800000000000p+6, 0x1.d700000000000p+8, 0x1.0000000000000p+8, 0x1.a400000000000p+6, 0x1.0800000000000p+6, 0x1.3600000000000p+7};
 
+// Tree classes as ROOT 6.08 wrote them (uproot-vectorVectorDouble.root), TLeafI as 6.06 wrote
+// it (uproot-simple.root) and TLeafD as 6.22 did (uproot-empty.root; unchanged since).
+// These three files come from the scikit-hep-testdata collection: Copyright (c) the
+// Scikit-HEP administrators, BSD-3-clause licence (the terms quoted above, with the
+// Scikit-HEP administrators in place of the go-hep authors).
+inline const std::vector<InfoFact> &TreeInfos()
+{
+    static const std::vector<InfoFact> facts = {
+    {"TTree", "uproot-vectorVectorDouble.root", 19, 0x58A396EBU, {
+        {"TStreamerBase", "TNamed", "The basis for a named object (name, title)", 67, 0, "BASE", 0xDFB74A3CU, 1, "", "", 0},
+        {"TStreamerBase", "TAttLine", "Line attributes", 0, 0, "BASE", 0x94074549U, 2, "", "", 0},
+        {"TStreamerBase", "TAttFill", "Fill area attributes", 0, 0, "BASE", 0xFFD92A92U, 2, "", "", 0},
+        {"TStreamerBase", "TAttMarker", "Marker attributes", 0, 0, "BASE", 0x291D8BECU, 2, "", "", 0},
+        {"TStreamerBasicType", "fEntries", "Number of entries", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fTotBytes", "Total number of bytes in all branches before compression", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fZipBytes", "Total number of bytes in all branches after compression", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fSavedBytes", "Number of autosaved bytes", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fFlushedBytes", "Number of auto-flushed bytes", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fWeight", "Tree weight (see TTree::SetWeight)", 8, 8, "double", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fTimerInterval", "Timer interval in milliseconds", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fScanField", "Number of runs before prompting in Scan", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fUpdate", "Update frequency for EntryLoop", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fDefaultEntryOffsetLen", "Initial Length of fEntryOffset table in the basket buffers", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fNClusterRange", "Number of Cluster range in addition to the one defined by 'AutoFlush'", 6, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaxEntries", "Maximum number of entries in case of circular buffers", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaxEntryLoop", "Maximum number of entries to process", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaxVirtualSize", "Maximum total size of buffers kept in memory", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fAutoSave", "Autosave tree when fAutoSave entries written or -fAutoSave (compressed) bytes produced", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fAutoFlush", "Auto-flush tree when fAutoFlush entries written or -fAutoFlush (compressed) bytes produced", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fEstimate", "Number of entries to estimate histogram limits", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicPointer", "fClusterRangeEnd", "[fNClusterRange] Last entry of a cluster range.", 56, 8, "Long64_t*", 0x00000000U, 0, "fNClusterRange", "TTree", 19},
+        {"TStreamerBasicPointer", "fClusterSize", "[fNClusterRange] Number of entries in each cluster for a given range.", 56, 8, "Long64_t*", 0x00000000U, 0, "fNClusterRange", "TTree", 19},
+        {"TStreamerObject", "fBranches", "List of Branches", 61, 64, "TObjArray", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObject", "fLeaves", "Direct pointers to individual branch leaves", 61, 64, "TObjArray", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fAliases", "List of aliases for expressions based on the tree branches.", 64, 8, "TList*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectAny", "fIndexValues", "Sorted index values", 62, 24, "TArrayD", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectAny", "fIndex", "Index of sorted values", 62, 24, "TArrayI", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fTreeIndex", "Pointer to the tree Index (if any)", 64, 8, "TVirtualIndex*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fFriends", "pointer to list of friend elements", 64, 8, "TList*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fUserInfo", "pointer to a list of user objects associated to this Tree", 64, 8, "TList*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fBranchRef", "Branch supporting the TRefTable (if any)", 64, 8, "TBranchRef*", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TBranch", "uproot-vectorVectorDouble.root", 12, 0x59108CB8U, {
+        {"TStreamerBase", "TNamed", "The basis for a named object (name, title)", 67, 0, "BASE", 0xDFB74A3CU, 1, "", "", 0},
+        {"TStreamerBase", "TAttFill", "Fill area attributes", 0, 0, "BASE", 0xFFD92A92U, 2, "", "", 0},
+        {"TStreamerBasicType", "fCompress", "Compression level and algorithm", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fBasketSize", "Initial Size of  Basket Buffer", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fEntryOffsetLen", "Initial Length of fEntryOffset table in the basket buffers", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fWriteBasket", "Last basket number written", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fEntryNumber", "Current entry number (last one filled in this branch)", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fOffset", "Offset of this branch", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaxBaskets", "Maximum number of Baskets so far", 6, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fSplitLevel", "Branch split level", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fEntries", "Number of entries", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fFirstEntry", "Number of the first entry in this branch", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fTotBytes", "Total number of bytes in all leaves before compression", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fZipBytes", "Total number of bytes in all leaves after compression", 16, 8, "Long64_t", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObject", "fBranches", "-> List of Branches of this branch", 61, 64, "TObjArray", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObject", "fLeaves", "-> List of leaves of this branch", 61, 64, "TObjArray", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObject", "fBaskets", "-> List of baskets of this branch", 61, 64, "TObjArray", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicPointer", "fBasketBytes", "[fMaxBaskets] Length of baskets on file", 43, 4, "int*", 0x00000000U, 0, "fMaxBaskets", "TBranch", 12},
+        {"TStreamerBasicPointer", "fBasketEntry", "[fMaxBaskets] Table of first entry in each basket", 56, 8, "Long64_t*", 0x00000000U, 0, "fMaxBaskets", "TBranch", 12},
+        {"TStreamerBasicPointer", "fBasketSeek", "[fMaxBaskets] Addresses of baskets on file", 56, 8, "Long64_t*", 0x00000000U, 0, "fMaxBaskets", "TBranch", 12},
+        {"TStreamerString", "fFileName", "Name of file where buffers are stored (\"\" if in same file as Tree header)", 65, 24, "TString", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TBranchElement", "uproot-vectorVectorDouble.root", 10, 0xE6037CAFU, {
+        {"TStreamerBase", "TBranch", "Branch descriptor", 0, 0, "BASE", 0x59108CB8U, 12, "", "", 0},
+        {"TStreamerString", "fClassName", "Class name of referenced object", 65, 24, "TString", 0x00000000U, 0, "", "", 0},
+        {"TStreamerString", "fParentName", "Name of parent class", 65, 24, "TString", 0x00000000U, 0, "", "", 0},
+        {"TStreamerString", "fClonesName", "Name of class in TClonesArray (if any)", 65, 24, "TString", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fCheckSum", "CheckSum of class", 13, 4, "unsigned int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fClassVersion", "Version number of class", 2, 2, "short", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fID", "element serial number in fInfo", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fType", "branch type", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fStreamerType", "branch streamer type", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaximum", "Maximum entries for a TClonesArray or variable array", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fBranchCount", "pointer to primary branchcount branch", 64, 8, "TBranchElement*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fBranchCount2", "pointer to secondary branchcount branch", 64, 8, "TBranchElement*", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TLeafElement", "uproot-vectorVectorDouble.root", 1, 0xA04F8893U, {
+        {"TStreamerBase", "TLeaf", "Leaf: description of a Branch data type", 0, 0, "BASE", 0x6D1E8152U, 2, "", "", 0},
+        {"TStreamerBasicType", "fID", "element serial number in fInfo", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fType", "leaf type", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TLeaf", "uproot-vectorVectorDouble.root", 2, 0x6D1E8152U, {
+        {"TStreamerBase", "TNamed", "The basis for a named object (name, title)", 67, 0, "BASE", 0xDFB74A3CU, 1, "", "", 0},
+        {"TStreamerBasicType", "fLen", "Number of fixed length elements", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fLenType", "Number of bytes for this data type", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fOffset", "Offset in ClonesArray object (if one)", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fIsRange", "(=kTRUE if leaf has a range, kFALSE otherwise)", 18, 1, "bool", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fIsUnsigned", "(=kTRUE if unsigned, kFALSE otherwise)", 18, 1, "bool", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fLeafCount", "Pointer to Leaf count if variable length (we do not own the counter)", 64, 8, "TLeaf*", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TBranchRef", "uproot-vectorVectorDouble.root", 1, 0x8A9BD841U, {
+        {"TStreamerBase", "TBranch", "Branch descriptor", 0, 0, "BASE", 0x59108CB8U, 12, "", "", 0},
+        {"TStreamerObjectPointer", "fRefTable", "pointer to the TRefTable", 64, 8, "TRefTable*", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TRefTable", "uproot-vectorVectorDouble.root", 3, 0x8C895B85U, {
+        {"TStreamerBase", "TObject", "Basic ROOT object", 66, 0, "BASE", 0x901BC02DU, 1, "", "", 0},
+        {"TStreamerBasicType", "fSize", "dummy for backward compatibility", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fParents", "array of Parent objects  (eg TTree branch) holding the referenced objects", 64, 8, "TObjArray*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerObjectPointer", "fOwner", "Object owning this TRefTable", 64, 8, "TObject*", 0x00000000U, 0, "", "", 0},
+        {"TStreamerSTL", "fProcessGUIDs", "UUIDs of TProcessIDs used in fParentIDs", 500, 24, "vector<string>", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TObjArray", "uproot-vectorVectorDouble.root", 3, 0xA99E6552U, {
+        {"TStreamerBase", "TSeqCollection", "Sequenceable collection ABC", 0, 0, "BASE", 0xFC6C3BC6U, 0, "", "", 0},
+        {"TStreamerBasicType", "fLowerBound", "Lower bound of the array", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fLast", "Last element in array containing an object", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TLeafI", "uproot-simple.root", 1, 0x7E6AAE19U, {
+        {"TStreamerBase", "TLeaf", "Leaf: description of a Branch data type", 0, 0, "BASE", 0x6D1E8152U, 2, "", "", 0},
+        {"TStreamerBasicType", "fMinimum", "Minimum value if leaf range is specified", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaximum", "Maximum value if leaf range is specified", 3, 4, "int", 0x00000000U, 0, "", "", 0},
+    }},
+    {"TLeafD", "uproot-empty.root", 1, 0x118E8776U, {
+        {"TStreamerBase", "TLeaf", "Leaf: description of a Branch data type", 0, 0, "BASE", 0x6D1E8152U, 2, "", "", 0},
+        {"TStreamerBasicType", "fMinimum", "Minimum value if leaf range is specified", 8, 8, "double", 0x00000000U, 0, "", "", 0},
+        {"TStreamerBasicType", "fMaximum", "Maximum value if leaf range is specified", 8, 8, "double", 0x00000000U, 0, "", "", 0},
+    }},
+    };
+    return facts;
+}
+
+// Baskets written by ROOT 6.20 (scikit-hep-testdata, same licence): the uncompressed
+// payloads of the first basket of branches "string" (tree "tree", 5 entries,
+// uproot-stl_containers.root), "i4" and "f8" (tree "sample", buffer size 100,
+// uproot-sample-6.20.04-zlib.root), with the header fields that follow the key.
+struct BasketFact {
+    const char *branch, *tree;
+    int keylen, bufferSize, nevBufSize, nevBuf, last;
+    std::vector<unsigned char> payload;
+};
+inline const std::vector<BasketFact> &Baskets()
+{
+    static const std::vector<BasketFact> facts = {
+        {"string", "tree", 73, 32000, 1000, 5, 97,
+         {0x03, 0x6f, 0x6e, 0x65, 0x03, 0x74, 0x77, 0x6f, 0x05, 0x74, 0x68, 0x72, 0x65, 0x65, 0x04,
+          0x66, 0x6f, 0x75, 0x72, 0x04, 0x66, 0x69, 0x76, 0x65, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00,
+          0x00, 0x49, 0x00, 0x00, 0x00, 0x4d, 0x00, 0x00, 0x00, 0x51, 0x00, 0x00, 0x00, 0x57, 0x00,
+          0x00, 0x00, 0x5c, 0x00, 0x00, 0x00, 0x00}},
+        {"i4", "sample", 71, 100, 4, 7, 99,
+         {0xff, 0xff, 0xff, 0xf1, 0xff, 0xff, 0xff, 0xf2, 0xff, 0xff, 0xff, 0xf3, 0xff, 0xff, 0xff,
+          0xf4, 0xff, 0xff, 0xff, 0xf5, 0xff, 0xff, 0xff, 0xf6, 0xff, 0xff, 0xff, 0xf7}},
+        {"f8", "sample", 71, 100, 8, 3, 95,
+         {0xc0, 0x2d, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcd, 0xc0, 0x2b, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc,
+          0xcd, 0xc0, 0x29, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcd}},
+    };
+    return facts;
+}
+
 } // namespace reference
 
 #endif

@@ -182,6 +182,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
         return;
     }
     makeUUID(fUUID);
+    fOut.reserve(kWriteBehind);
     fDatimeC.Set();
     fDatimeM = fDatimeC;
     fEND = fBEGIN;
@@ -263,7 +264,7 @@ bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len) {
 
 bool TFile::WriteAt(Long64_t offset, const void *data, size_t len) {
     // Appends are gathered into one buffer; anything else goes straight to the file.
-    static constexpr size_t kCap = 1 << 20;
+    constexpr size_t kCap = kWriteBehind;
     if (fWriteError || fD < 0) return false;
     const uint8_t *p = static_cast<const uint8_t *>(data);
     if (!fOut.empty() && offset == fOutStart + static_cast<Long64_t>(fOut.size()) &&
@@ -357,8 +358,7 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
     return true;
 }
 
-bool TFile::WriteRecord(const RecordKey &key, const uint8_t *payload, size_t len, RecordInfo &r)
-{
+bool TFile::WriteRecord(const RecordKey &key, const uint8_t *payload, size_t len, RecordInfo &r) {
     rootlite::WBuffer b(static_cast<uint32_t>(KeyLength(key)));
     // Referenced, not copied: the buffer only frames the caller's bytes.
     b.Reference(payload, len);

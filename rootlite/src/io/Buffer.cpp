@@ -74,8 +74,7 @@ void WBuffer::Swapped(const void *p, size_t n, unsigned width) {
     swapInto(fInline.data() + at, p, n, width);
 }
 
-void WBuffer::Reference(const void *p, size_t n)
-{
+void WBuffer::Reference(const void *p, size_t n) {
     if (!fOk || n == 0) return;
     fExternals.push_back({fInline.size(), p, n, 1});
     fExternalBytes += n;

@@ -113,8 +113,7 @@ class WBuffer {
     void Fail() { fOk = false; }
 
     // The bytes, when no array is held by reference (null otherwise).
-    const uint8_t *Contiguous() const
-    {
+    const uint8_t *Contiguous() const {
         if (fExternals.empty()) return fInline.data();
         if (fInline.empty() && fExternals.size() == 1 && fExternals[0].width == 1)
             return static_cast<const uint8_t *>(fExternals[0].data);

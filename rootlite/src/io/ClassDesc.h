@@ -297,8 +297,7 @@ template <class C> class ClassBuilder {
 
     // A pointer that may be null, streamed with its class tag. The type name is given, since
     // the pointee may be the class being described (a leaf's counter leaf).
-    template <auto M> void Pointer(const char *name, const char *typeName, const char *title)
-    {
+    template <auto M> void Pointer(const char *name, const char *typeName, const char *title) {
         using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
         Element e;
         e.kind = Kind::ObjectPointer;

@@ -29,17 +29,15 @@ namespace rootlite {
 
 // Bytes without zero-filling on growth, so that appending an entry costs a copy only.
 class ByteBuf {
-public:
-    void reserve(size_t n)
-    {
+  public:
+    void reserve(size_t n) {
         if (n <= fCap) return;
         std::unique_ptr<uint8_t[]> p(new uint8_t[n]);
         if (fSize) std::memcpy(p.get(), fData.get(), fSize);
         fData = std::move(p);
         fCap = n;
     }
-    uint8_t *grow(size_t n)
-    {
+    uint8_t *grow(size_t n) {
         if (fSize + n > fCap) reserve(2 * (fSize + n));
         uint8_t *at = fData.get() + fSize;
         fSize += n;
@@ -49,7 +47,7 @@ public:
     size_t size() const { return fSize; }
     void clear() { fSize = 0; }
 
-private:
+  private:
     std::unique_ptr<uint8_t[]> fData;
     size_t fSize = 0, fCap = 0;
 };
@@ -59,8 +57,7 @@ struct PendingBasket {
     std::vector<int32_t> offsets; // buffer offsets of the entries (variable-size only)
     Int_t nevbuf = 0;
     Int_t nevbufsize = 0;
-    void clear()
-    {
+    void clear() {
         data.clear();
         offsets.clear();
         nevbuf = 0;

@@ -13,6 +13,7 @@
 #include "io/ClassVersions.h"
 #include "tree/Basket.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,22 +21,21 @@
 #include <vector>
 
 Int_t TBranch::fgCount = 0;
-void TBranch::ResetCount() { fgCount = 0; }
+void TBranch::ResetCount() {
+    fgCount = 0;
+}
 
 namespace {
 
-inline void put16(uint8_t *p, uint16_t v)
-{
+inline void put16(uint8_t *p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
 }
-inline void put32(uint8_t *p, uint32_t v)
-{
+inline void put32(uint8_t *p, uint32_t v) {
     v = __builtin_bswap32(v);
     std::memcpy(p, &v, 4);
 }
-inline void put64(uint8_t *p, uint64_t v)
-{
+inline void put64(uint8_t *p, uint64_t v) {
     v = __builtin_bswap64(v);
     std::memcpy(p, &v, 8);
 }
@@ -47,26 +47,23 @@ constexpr uint16_t kCollectionEntryVersion = 9;
 
 // --- leaves -----------------------------------------------------------------------------------
 
-TLeaf::TLeaf(TBranch *parent, const char *name, const char *) : TNamed(name, name), fBranch(parent) {}
+TLeaf::TLeaf(TBranch *parent, const char *name, const char *)
+    : TNamed(name, name), fBranch(parent) {}
 
-TLeafI::TLeafI(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type)
-{
+TLeafI::TLeafI(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type) {
     fLenType = 4;
 }
 
-TLeafD::TLeafD(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type)
-{
+TLeafD::TLeafD(TBranch *parent, const char *name, const char *type) : TLeaf(parent, name, type) {
     fLenType = 8;
 }
 
 TLeafElement::TLeafElement(TBranch *parent, const char *name, Int_t id, Int_t type)
-    : TLeaf(parent, name, ""), fID(id), fType(type)
-{
+    : TLeaf(parent, name, ""), fID(id), fType(type) {
     fLenType = 4; // what ROOT 6.08 wrote for these leaves; readers do not use it
 }
 
-const char *TLeafElement::GetTypeName() const
-{
+const char *TLeafElement::GetTypeName() const {
     const TBranchElement *b = dynamic_cast<const TBranchElement *>(fBranch);
     return b ? b->GetClassName() : "";
 }
@@ -78,8 +75,7 @@ TBranch::TBranch() : fBasket(new rootlite::PendingBasket) {}
 TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address,
                  rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)
     : TNamed(name, title), TAttFill(0, 1001), fBasketSize(basketsize), fSplitLevel(splitlevel),
-      fTree(tree), fAddress(address), fKind(kind), fBasket(new rootlite::PendingBasket)
-{
+      fTree(tree), fAddress(address), fKind(kind), fBasket(new rootlite::PendingBasket) {
     // BIT(22) as ROOT's branches carry it in files.
     SetBit(BIT(22));
     fLeaves.SetOwner(kTRUE);
@@ -88,23 +84,24 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
     if (TFile *f = tree ? tree->GetCurrentFile() : nullptr) fCompress = f->GetCompressionSettings();
     const bool variable = kind != rootlite::EntryKind::Int && kind != rootlite::EntryKind::Double;
     if (variable) fEntryOffsetLen = 1000; // the tree's default entry-offset length
-    fBasket->data.reserve(static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
+    // Room for a full basket, one more entry and the offset table, so that filling never grows it.
+    fBasket->data.reserve(2 * static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
     fBasket->nevbufsize = fEntryOffsetLen;
 }
 
 TBranch::~TBranch() = default;
 
-int TBranch::BasketKeyLength() const
-{
+int TBranch::BasketKeyLength() const {
+    if (fBasketKeylen > 0) return fBasketKeylen;
     rootlite::RecordKey k;
     k.className = "TBasket";
     k.name = GetName();
     k.title = fTree ? fTree->GetName() : "";
-    return rootlite::KeyHeaderLength(k, true) + 19;
+    fBasketKeylen = rootlite::KeyHeaderLength(k, true) + 19;
+    return fBasketKeylen;
 }
 
-void TBranch::SerialiseEntry()
-{
+void TBranch::SerialiseEntry() {
     rootlite::PendingBasket &b = *fBasket;
     switch (fKind) {
     case rootlite::EntryKind::Int:
@@ -153,14 +150,17 @@ void TBranch::SerialiseEntry()
         put16(p + 4, kCollectionEntryVersion);
         put32(p + 6, static_cast<uint32_t>(n));
         p += 10;
-        for (size_t i = 0; i < n; ++i, p += 2) put16(p, v[i]);
+        const unsigned short *src = v.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t be = __builtin_bswap16(src[i]);
+            std::memcpy(p + 2 * i, &be, 2);
+        }
         break;
     }
     }
 }
 
-Int_t TBranch::Fill()
-{
+Int_t TBranch::Fill() {
     if (!fAddress) return 0;
     rootlite::PendingBasket &b = *fBasket;
     fHadBasket = true;
@@ -185,9 +185,8 @@ Int_t TBranch::Fill()
     return static_cast<Int_t>(nbytes);
 }
 
-bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file, Int_t &nbytes,
-                                Long64_t &seek)
-{
+bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file,
+                                Int_t &nbytes, Long64_t &seek) {
     rootlite::RecordKey key;
     key.className = "TBasket";
     key.name = GetName();
@@ -211,7 +210,8 @@ bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile 
     if (fEntryOffsetLen) {
         uint8_t *p = b.data.grow(4 * (static_cast<size_t>(nevbuf) + 2));
         put32(p, static_cast<uint32_t>(nevbuf + 1));
-        for (Int_t i = 0; i < nevbuf; ++i) put32(p + 4 + 4 * i, static_cast<uint32_t>(b.offsets[i]));
+        for (Int_t i = 0; i < nevbuf; ++i)
+            put32(p + 4 + 4 * i, static_cast<uint32_t>(b.offsets[i]));
         put32(p + 4 + 4 * nevbuf, 0);
     }
     rootlite::RecordInfo info;
@@ -228,8 +228,7 @@ bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile 
     return true;
 }
 
-bool TBranch::WriteBasket()
-{
+bool TBranch::WriteBasket() {
     rootlite::PendingBasket &b = *fBasket;
     if (b.nevbuf == 0) return true;
     TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
@@ -238,7 +237,7 @@ bool TBranch::WriteBasket()
         // No file to write to: the basket stays in memory, as in ROOT, until there is one.
         fKept.push_back(std::move(fBasket));
         fBasket.reset(new rootlite::PendingBasket);
-        fBasket->data.reserve(static_cast<size_t>(fBasketSize) + 1024);
+        fBasket->data.reserve(2 * static_cast<size_t>(fBasketSize) + 1024);
         fBasketBytes.push_back(0);
         fBasketSeek.push_back(0);
     } else {
@@ -249,16 +248,17 @@ bool TBranch::WriteBasket()
         fBasketSeek.push_back(seek);
     }
     // Keep the offset table no larger than the baskets need, as ROOT does.
-    if (fEntryOffsetLen > 10 && 4 * nevbuf < fEntryOffsetLen) fEntryOffsetLen = nevbuf < 3 ? 10 : 4 * nevbuf;
-    else if (fEntryOffsetLen && nevbuf > fEntryOffsetLen) fEntryOffsetLen = 2 * nevbuf;
+    if (fEntryOffsetLen > 10 && 4 * nevbuf < fEntryOffsetLen)
+        fEntryOffsetLen = nevbuf < 3 ? 10 : 4 * nevbuf;
+    else if (fEntryOffsetLen && nevbuf > fEntryOffsetLen)
+        fEntryOffsetLen = 2 * nevbuf;
     fBasket->nevbufsize = fEntryOffsetLen;
     ++fWriteBasket;
     fBasketEntry.push_back(fEntryNumber);
     return true;
 }
 
-Int_t TBranch::FlushBaskets()
-{
+Int_t TBranch::FlushBaskets() {
     TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
     if (!file || !file->IsWritable()) return 0;
     const Long64_t before = fZipBytes;
@@ -273,15 +273,13 @@ Int_t TBranch::FlushBaskets()
     return static_cast<Int_t>(fZipBytes - before);
 }
 
-Long64_t TBranch::GetTotalSize(Option_t *) const
-{
+Long64_t TBranch::GetTotalSize(Option_t *) const {
     rootlite::WBuffer b;
     rootlite::StreamObject(b, *TBranch::Class(), static_cast<const TBranch *>(this));
     return (fZipBytes > 0 ? fTotBytes : 0) + static_cast<Long64_t>(b.Length());
 }
 
-void TBranch::Print(Option_t *) const
-{
+void TBranch::Print(Option_t *) const {
     constexpr int kLineEnd = 77;
     std::string title = GetTitle();
     if (title == GetName()) title.clear();
@@ -294,36 +292,29 @@ void TBranch::Print(Option_t *) const
             title = std::string(leaf->GetTypeName()) + title;
         }
     }
-    char head[64];
+    // ROOT's layout: lines of 78 characters; a title that does not fit wraps at ':' onto
+    // continuation lines that start with "*         | ".
+    char head[600];
     std::snprintf(head, sizeof head, "*Br%5d :%-9s : ", fgCount, GetName());
     std::string line = head;
-    if (line.size() + std::max<size_t>(title.size(), 54) + 2 <= kLineEnd + 1) {
-        char buf[512];
-        std::snprintf(buf, sizeof buf, "%s%-54s *", head, title.empty() ? " " : title.c_str());
-        line = buf;
-    } else {
-        // Long titles wrap at ':' onto continuation lines marked with '|', as ROOT prints them.
-        size_t npos = line.size();
-        size_t beg = 0;
-        while (beg < title.size()) {
-            size_t end = beg + 1;
-            for (; end + 1 < title.size(); ++end)
-                if (title[end] == ':') break;
-            if (npos + end - beg + 1 >= 78) {
-                line.append(kLineEnd - std::min<size_t>(npos, kLineEnd), ' ');
-                line += "*\n*";
-                line.append(10, ' ');
-                line[line.size() - 1] = ' ';
-                line[line.size() - 2] = '|';
-                npos = 11;
-            }
-            line.append(title, beg, end - beg + 1);
-            npos += end - beg + 1;
-            beg = end + 1;
+    size_t npos = line.size();
+    const size_t len = title.size();
+    for (size_t beg = 0; beg < len;) {
+        size_t end = beg + 1;
+        while (end + 1 < len && title[end] != ':')
+            ++end;
+        end = std::min(end, len - 1);
+        if (npos + end - beg + 1 >= 78) {
+            if (npos < kLineEnd) line.append(kLineEnd - npos, ' ');
+            line += "*\n*         | ";
+            npos = 12;
         }
-        if (npos < kLineEnd) line.append(kLineEnd - npos, ' ');
-        line += '*';
+        line.append(title, beg, end - beg + 1);
+        npos += end - beg + 1;
+        beg = end + 1;
     }
+    if (npos < kLineEnd) line.append(kLineEnd - npos, ' ');
+    line += '*';
     std::printf("%s\n", line.c_str());
 
     const Long64_t total = GetTotalSize();
@@ -351,10 +342,9 @@ void TBranch::Print(Option_t *) const
 
 // --- branch elements --------------------------------------------------------------------------
 
-TBranchElement::TBranchElement(TTree *tree, const char *name, void *address, rootlite::EntryKind kind,
-                               Int_t basketsize, Int_t splitlevel)
-    : TBranch(tree, name, name, address, kind, basketsize, splitlevel)
-{
+TBranchElement::TBranchElement(TTree *tree, const char *name, void *address,
+                               rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)
+    : TBranch(tree, name, name, address, kind, basketsize, splitlevel) {
     switch (kind) {
     case rootlite::EntryKind::String:
         fClassName = "string";
@@ -367,15 +357,17 @@ TBranchElement::TBranchElement(TTree *tree, const char *name, void *address, roo
         break;
     case rootlite::EntryKind::VectorDouble:
     case rootlite::EntryKind::VectorUShort: {
-        const TClass *cl = kind == rootlite::EntryKind::VectorDouble ? rootlite::VectorDoubleClass()
-                                                                     : rootlite::VectorUShortClass();
+        const TClass *cl = kind == rootlite::EntryKind::VectorDouble
+                               ? rootlite::VectorDoubleClass()
+                               : rootlite::VectorUShortClass();
         fClassName = cl->GetName();
         fCheckSum = cl->GetCheckSum();
         fClassVersion = cl->GetClassVersion();
         fType = 0;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     fLeaves.Add(new TLeafElement(this, name, -1, -1));
 }

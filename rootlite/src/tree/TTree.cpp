@@ -14,23 +14,20 @@
 #include <cstring>
 #include <string>
 
-TTree::TTree() : TAttLine(602, 1, 1), TAttFill(0, 1001), TAttMarker(1, 1, 1)
-{
+TTree::TTree() : TAttLine(602, 1, 1), TAttFill(0, 1001), TAttMarker(1, 1, 1) {
     fBranches.SetOwner(kTRUE);
     SetBit(kMustCleanup);
 }
 
 TTree::TTree(const char *name, const char *title, Int_t, TDirectory *dir)
-    : TNamed(name, title), TAttLine(602, 1, 1), TAttFill(0, 1001), TAttMarker(1, 1, 1)
-{
+    : TNamed(name, title), TAttLine(602, 1, 1), TAttFill(0, 1001), TAttMarker(1, 1, 1) {
     fBranches.SetOwner(kTRUE);
     SetBit(kMustCleanup);
     fDirectory = dir ? dir : static_cast<TDirectory *>(gDirectory);
     if (fDirectory) fDirectory->Append(this);
 }
 
-TTree::~TTree()
-{
+TTree::~TTree() {
     if (fDirectory) {
         fDirectory->Remove(this);
         fDirectory = nullptr;
@@ -39,82 +36,82 @@ TTree::~TTree()
     fBranches.Delete();
 }
 
-TFile *TTree::GetCurrentFile() const { return fDirectory ? fDirectory->GetFile() : nullptr; }
+TFile *TTree::GetCurrentFile() const {
+    return fDirectory ? fDirectory->GetFile() : nullptr;
+}
 
-void TTree::SetDirectory(TDirectory *dir)
-{
+void TTree::SetDirectory(TDirectory *dir) {
     if (fDirectory == dir) return;
     if (fDirectory) fDirectory->Remove(this);
     fDirectory = dir;
     if (fDirectory) fDirectory->Append(this);
 }
 
-void TTree::RecursiveRemove(TObject *obj)
-{
+void TTree::RecursiveRemove(TObject *obj) {
     if (obj && obj == fDirectory) fDirectory = nullptr;
 }
 
-TBranch *TTree::AddBranch(TBranch *b)
-{
+TBranch *TTree::AddBranch(TBranch *b) {
     fBranches.Add(b);
     if (TObject *leaf = b->GetListOfLeaves()->At(0)) fLeaves.Add(leaf);
     return b;
 }
 
-TBranch *TTree::Branch(const char *name, Int_t *address, Int_t bufsize, Int_t)
-{
-    auto *b = new TBranch(this, name, Form("%s/I", name), address, rootlite::EntryKind::Int, bufsize, 0);
+TBranch *TTree::Branch(const char *name, Int_t *address, Int_t bufsize, Int_t) {
+    auto *b =
+        new TBranch(this, name, Form("%s/I", name), address, rootlite::EntryKind::Int, bufsize, 0);
     b->GetListOfLeaves()->Add(new TLeafI(b, name, "I"));
     return AddBranch(b);
 }
 
-TBranch *TTree::Branch(const char *name, Double_t *address, Int_t bufsize, Int_t)
-{
-    auto *b = new TBranch(this, name, Form("%s/D", name), address, rootlite::EntryKind::Double, bufsize, 0);
+TBranch *TTree::Branch(const char *name, Double_t *address, Int_t bufsize, Int_t) {
+    auto *b = new TBranch(this, name, Form("%s/D", name), address, rootlite::EntryKind::Double,
+                          bufsize, 0);
     b->GetListOfLeaves()->Add(new TLeafD(b, name, "D"));
     return AddBranch(b);
 }
 
-TBranch *TTree::Branch(const char *name, std::string *address, Int_t bufsize, Int_t splitlevel)
-{
-    return AddBranch(new TBranchElement(this, name, address, rootlite::EntryKind::String, bufsize, splitlevel));
+TBranch *TTree::Branch(const char *name, std::string *address, Int_t bufsize, Int_t splitlevel) {
+    return AddBranch(
+        new TBranchElement(this, name, address, rootlite::EntryKind::String, bufsize, splitlevel));
 }
 
-TBranch *TTree::Branch(const char *name, std::vector<double> *address, Int_t bufsize, Int_t splitlevel)
-{
-    return AddBranch(
-        new TBranchElement(this, name, address, rootlite::EntryKind::VectorDouble, bufsize, splitlevel));
+TBranch *TTree::Branch(const char *name, std::vector<double> *address, Int_t bufsize,
+                       Int_t splitlevel) {
+    return AddBranch(new TBranchElement(this, name, address, rootlite::EntryKind::VectorDouble,
+                                        bufsize, splitlevel));
 }
 
 TBranch *TTree::Branch(const char *name, std::vector<unsigned short> *address, Int_t bufsize,
-                       Int_t splitlevel)
-{
-    return AddBranch(
-        new TBranchElement(this, name, address, rootlite::EntryKind::VectorUShort, bufsize, splitlevel));
+                       Int_t splitlevel) {
+    return AddBranch(new TBranchElement(this, name, address, rootlite::EntryKind::VectorUShort,
+                                        bufsize, splitlevel));
 }
 
-TBranch *TTree::Branch(const char *name, void *address, const char *leaflist, Int_t bufsize)
-{
+TBranch *TTree::Branch(const char *name, void *address, const char *leaflist, Int_t bufsize) {
     const std::string list(leaflist ? leaflist : "");
     const size_t slash = list.rfind('/');
     const std::string type = slash == std::string::npos ? "F" : list.substr(slash + 1);
     const std::string leaf = list.substr(0, slash);
     if (leaf.find(':') != std::string::npos || leaf.find('[') != std::string::npos ||
         (type != "I" && type != "D")) {
-        Error("TTree::Branch", "leaf list \"%s\" of branch %s is not supported (one leaf of type I or D)",
+        Error("TTree::Branch",
+              "leaf list \"%s\" of branch %s is not supported (one leaf of type I or D)",
               list.c_str(), name);
         return nullptr;
     }
     const bool isInt = type == "I";
-    auto *b = new TBranch(this, name, list.c_str(), address,
-                          isInt ? rootlite::EntryKind::Int : rootlite::EntryKind::Double, bufsize, 0);
-    if (isInt) b->GetListOfLeaves()->Add(new TLeafI(b, leaf.c_str(), "I"));
-    else b->GetListOfLeaves()->Add(new TLeafD(b, leaf.c_str(), "D"));
+    auto *b =
+        new TBranch(this, name, list.c_str(), address,
+                    isInt ? rootlite::EntryKind::Int : rootlite::EntryKind::Double, bufsize, 0);
+    if (isInt)
+        b->GetListOfLeaves()->Add(new TLeafI(b, leaf.c_str(), "I"));
+    else
+        b->GetListOfLeaves()->Add(new TLeafD(b, leaf.c_str(), "D"));
     return AddBranch(b);
 }
 
-TBranch *TTree::GetBranch(const char *name) const
-{
+TBranch *TTree::GetBranch(const char *name) const {
     if (!name) return nullptr;
     for (Int_t i = 0; i < fBranches.GetEntriesFast(); ++i) {
         TBranch *b = static_cast<TBranch *>(fBranches.UncheckedAt(i));
@@ -123,40 +120,37 @@ TBranch *TTree::GetBranch(const char *name) const
     return nullptr;
 }
 
-Int_t TTree::Fill()
-{
+Int_t TTree::Fill() {
     Int_t nbytes = 0;
     bool failed = false;
     for (Int_t i = 0; i < fBranches.GetEntriesFast(); ++i) {
         const Int_t n = static_cast<TBranch *>(fBranches.UncheckedAt(i))->Fill();
-        if (n < 0) failed = true;
-        else nbytes += n;
+        if (n < 0)
+            failed = true;
+        else
+            nbytes += n;
     }
     ++fEntries;
     return failed ? -1 : nbytes;
 }
 
-Int_t TTree::FlushBaskets() const
-{
+Int_t TTree::FlushBaskets() const {
     Int_t nbytes = 0;
     for (Int_t i = 0; i < fBranches.GetEntriesFast(); ++i)
         nbytes += static_cast<TBranch *>(fBranches.UncheckedAt(i))->FlushBaskets();
     return nbytes;
 }
 
-Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize)
-{
+Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize) {
     return const_cast<const TTree *>(this)->Write(name, option, bufsize);
 }
 
-Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize) const
-{
+Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize) const {
     FlushBaskets();
     return TObject::Write(name, option, bufsize);
 }
 
-void TTree::Print(Option_t *option) const
-{
+void TTree::Print(Option_t *option) const {
     Long64_t s = 0, skey = 0;
     if (const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fDirectory))
         if (const TKey *key = dir->FindKey(GetName())) {

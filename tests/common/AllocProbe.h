@@ -1,5 +1,5 @@
-#ifndef QUINDLE_TESTS_reader_AllocProbe
-#define QUINDLE_TESTS_reader_AllocProbe
+#ifndef QUINDLE_TESTS_AllocProbe
+#define QUINDLE_TESTS_AllocProbe
 
 // Counts heap allocations (alloc_probe.cpp replaces the global operator new) between its
 // construction and the calls of count() and largest().

@@ -1,4 +1,4 @@
-// Global operator new replaced for this test program, to count what the reader allocates.
+// Global operator new replaced for the test program that links this file, to count allocations.
 #include "AllocProbe.h"
 
 #include <cstdlib>
