@@ -5,14 +5,21 @@
 #include "AsciiRoot.h"
 #include "utils.h"
 
+#include "TCanvas.h"
+#include "TH1.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <limits>
+#include <locale>
 #include <sstream>
 
 #include <fcntl.h>
@@ -238,13 +245,16 @@ constexpr char kSeparator[] = "=================================================
 // ---------------------------------------------------------------------------------------------
 // AsciiRoot
 
-AsciiRoot::AsciiRoot(const char *data_file, const char * /*ped_file*/, const char * /*gain_file*/) {
+AsciiRoot::AsciiRoot(const char *data_file, const char *ped_file, const char *gain_file) {
     for (int i = 0; i < kNChan; ++i) {
         _ped[i] = 0.0;
         _gain[i] = 1.0;
         _noise[i] = 1.0;
     }
     if (data_file) open(data_file);
+    // A pedestal file replaces the pedestals and noise of the data file's header.
+    if (ped_file) load_pedestals(ped_file);
+    if (gain_file) load_gain(gain_file);
 }
 
 AsciiRoot::~AsciiRoot() {
@@ -532,6 +542,313 @@ void AsciiRoot::get_ADC_time_temp_values(unsigned short *adc, double *time_value
         if (width > copied) std::memset(slot + copied, 0, (width - copied) * sizeof *slot);
     }
     rewind();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calibration files
+
+namespace {
+
+enum class Token { Number, End, Bad };
+
+// Reads the next white-space separated token as a whole number of type T.
+template <class T> Token next_number(std::istream &in, T &value) {
+    std::string token;
+    if (!(in >> token)) return Token::End;
+    std::istringstream s(token);
+    s.imbue(std::locale::classic());
+    s >> value;
+    if (s.fail() || s.peek() != std::char_traits<char>::eof()) return Token::Bad;
+    return Token::Number;
+}
+
+const char *shown(const char *fname) {
+    return fname ? fname : "";
+}
+
+void report_bad_number(const char *fname) {
+    std::cout << "Could not read a number in " << shown(fname) << ", reading stopped." << std::endl;
+}
+
+bool is_channel(long c) {
+    return c >= 0 && c < AsciiRoot::kNChan;
+}
+
+// A folder opens as a file but cannot be read: the first look ahead tells it from an
+// empty file.
+bool open_for_reading(std::ifstream &in, const char *fname) {
+    if (fname) in.open(fname);
+    if (!in.is_open()) return false;
+    in.peek();
+    if (in.bad()) return false;
+    in.clear();
+    in.imbue(std::locale::classic());
+    return true;
+}
+
+} // namespace
+
+void AsciiRoot::save_pedestals(const char *fname) {
+    std::ofstream out;
+    if (fname) out.open(fname, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+        std::cout << "Could not open " << shown(fname) << " to save pedestals." << std::endl;
+        return;
+    }
+    out.imbue(std::locale::classic());
+    // General notation with 6 significant digits, as "%g" writes.
+    out.precision(6);
+    for (int c = 0; c < _nchan; ++c)
+        out << _ped[c] << '\t' << _noise[c] << '\n';
+    out.close();
+    if (out.fail()) std::cout << "Could not write the pedestals to " << fname << "." << std::endl;
+}
+
+void AsciiRoot::load_pedestals(const char *fname) {
+    std::ifstream in;
+    if (!open_for_reading(in, fname)) {
+        std::cout << "Could not open " << shown(fname) << " to load pedestals." << std::endl;
+        return;
+    }
+    for (int c = 0; c < kNChan; ++c) {
+        double ped = 0.0, noise = 0.0;
+        Token t = next_number(in, ped);
+        // A pedestal without its noise at the end of the file is not used.
+        if (t == Token::Number) t = next_number(in, noise);
+        if (t == Token::Bad) report_bad_number(fname);
+        if (t != Token::Number) break;
+        _ped[c] = ped;
+        _noise[c] = noise;
+        // A noise above 20 ADC counts is a noisy strip, none at all a dead one.
+        _mask[c] = noise > 20.0 || noise <= 0.0;
+    }
+    in.close();
+
+    TCanvas *canvas = create_canvas("Pedcanvas", "Pedestal Values", 600, 400);
+    TH1 *histo = create_h1("pedestalhisto", "Pedestal Values", kNChan, -0.5, kNChan - 0.5);
+    for (int c = 0; c < kNChan; ++c)
+        histo->Fill(c, _ped[c]);
+    // The canvas is not divided, so there is no pad 1: the histogram goes on the canvas.
+    if (!canvas->cd(1)) canvas->cd();
+    histo->Draw("");
+}
+
+void AsciiRoot::load_gain(const char *fname) {
+    std::ifstream in;
+    if (!open_for_reading(in, fname)) {
+        std::cout << "Could not open " << shown(fname) << " to load the gain." << std::endl;
+        return;
+    }
+    double sum = 0.0, count = 0.0;
+    for (int pair = 0; pair < kNChan; ++pair) {
+        long channel = 0;
+        double gain = 0.0;
+        Token t = next_number(in, channel);
+        // A channel number without its gain at the end of the file is not used.
+        if (t == Token::Number) t = next_number(in, gain);
+        if (t == Token::Bad) report_bad_number(fname);
+        if (t != Token::Number) break;
+        if (!is_channel(channel)) {
+            std::cout << "Channel " << channel << " in " << fname
+                      << " is outside 0 to 255, its gain is ignored." << std::endl;
+            continue;
+        }
+        _gain[channel] = gain;
+        sum += gain;
+        count += 1.0;
+    }
+    if (count > 0.0) _average_gain = sum / count;
+}
+
+void AsciiRoot::load_masking(const char *fname) {
+    std::ifstream in;
+    if (!open_for_reading(in, fname)) {
+        std::cout << "Could not open " << shown(fname) << " to load the channel mask." << std::endl;
+        return;
+    }
+    for (int i = 0; i < 500; ++i) {
+        long channel = 0;
+        Token t = next_number(in, channel);
+        if (t == Token::Bad) report_bad_number(fname);
+        if (t != Token::Number) break;
+        if (!is_channel(channel)) {
+            std::cout << "Channel " << channel << " in " << fname
+                      << " is outside 0 to 255, nothing is masked for it." << std::endl;
+            continue;
+        }
+        _mask[channel] = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Common mode and event processing
+
+namespace {
+
+// The channels first, first + 1, ...: a chip or the detector, without building a list.
+struct ChannelRange {
+    int first;
+    int n;
+    int size() const { return n; }
+    int operator[](int pos) const { return first + pos; }
+};
+
+struct ListChannels {
+    const ChanList &list;
+    int size() const { return list.Nch(); }
+    int operator[](int pos) const { return list[pos]; }
+};
+
+} // namespace
+
+template <class Channels>
+void AsciiRoot::estimate_common_mode(const Channels &chans, double &cm, double &noise) const {
+    const int n = chans.size();
+    cm = 0.0;
+    noise = 0.0;
+    // All strips of a chip share its baseline shift in an event; strips hit by a particle,
+    // or unusually noisy, sit far off it. Each pass drops what lies 2.5 noise or more from
+    // the previous estimate, so that the hits do not pull the common mode.
+    for (int pass = 0; pass < 3; ++pass) {
+        // |v - cm| / noise < 2.5, without a division; a noise of 0 rejects every channel.
+        const double limit = 2.5 * noise;
+        double sum = 0.0, sum2 = 0.0, count = 0.0;
+        for (int p = 0; p < n; ++p) {
+            const int c = chans[p];
+            if (!is_channel(c) || _mask[c]) continue;
+            const double v = static_cast<double>(_data[c]) - _ped[c];
+            if (pass > 0 && !(std::fabs(v - cm) < limit)) continue;
+            count += 1.0;
+            sum += v;
+            sum2 += v * v;
+        }
+        if (count > 0.0) {
+            cm = sum / count;
+            // Rounding can leave the variance of equal values a little below 0.
+            noise = std::sqrt(std::max(0.0, sum2 / count - cm * cm));
+        }
+    }
+}
+
+void AsciiRoot::common_mode(ChanList &list, bool set_signal) {
+    double cm, noise;
+    estimate_common_mode(ListChannels{list}, cm, noise);
+    list.CommonMode(cm).Noise(noise);
+    if (!set_signal) return;
+    for (int p = 0; p < list.Nch(); ++p) {
+        const int c = list[p];
+        if (!is_channel(c)) continue;
+        _signal[c] = static_cast<double>(_data[c]) - _ped[c] - cm;
+        set_sn(c);
+    }
+}
+
+void AsciiRoot::common_mode() {
+    for (int chip = 0; chip < 2; ++chip)
+        estimate_common_mode(ChannelRange{kChipChan * chip, kChipChan}, _cmmd[chip], _cnoise[chip]);
+}
+
+void AsciiRoot::process_event(bool do_cmmd) {
+    if (do_cmmd) {
+        common_mode();
+        for (int c = 0; c < _nchan; ++c) {
+            _signal[c] = static_cast<double>(_data[c]) - _ped[c] - _cmmd[c / kChipChan];
+            set_sn(c);
+        }
+    } else {
+        for (int c = 0; c < _nchan; ++c) {
+            _signal[c] = static_cast<double>(_data[c]) - _ped[c];
+            set_sn(c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clustering
+
+void AsciiRoot::find_clusters(int chip) {
+    ChannelRange chans{0, kNChan};
+    if (chip == 0 || chip == 1) chans = ChannelRange{kChipChan * chip, kChipChan};
+    clear();
+    cluster(chans, [this](const Hit &hit) { _hits.push_back(hit); });
+}
+
+void AsciiRoot::find_clusters(ChanList &list) {
+    cluster(ListChannels{list}, [&list](const Hit &hit) { list.add_hit(hit); });
+}
+
+template <class Channels, class Sink> void AsciiRoot::cluster(const Channels &chans, Sink add) {
+    const int n = chans.size();
+    if (n <= 0) return;
+    // One flag per position: masked, out of the detector, or already in a cluster.
+    unsigned char local[2 * kNChan];
+    std::vector<unsigned char> large;
+    unsigned char *used = local;
+    if (n > static_cast<int>(sizeof local)) {
+        large.resize(static_cast<std::size_t>(n));
+        used = large.data();
+    }
+    for (int p = 0; p < n; ++p) {
+        const int c = chans[p];
+        used[p] = !is_channel(c) || _mask[c];
+    }
+    const double pol = _polarity;
+    auto right_sign = [&](int c) { return !(_signal[c] * pol < 0.0); };
+    auto neighbour = [&](int p) {
+        const int c = chans[p];
+        return is_channel(c) && std::fabs(_sn[c]) > _neighcut;
+    };
+
+    for (;;) {
+        double best = -1e20;
+        int seed = -1;
+        for (int p = 0; p < n; ++p) {
+            if (used[p]) continue;
+            const int c = chans[p];
+            // The cut first: it rarely passes, so the test is cheap to predict.
+            if (!(pol * _sn[c] > _seedcut) || !right_sign(c)) continue;
+            const double g = std::fabs(signal(c));
+            if (g > best) {
+                best = g;
+                seed = p;
+            }
+        }
+        if (seed < 0) break;
+
+        double sum = signal(chans[seed]);
+        used[seed] = 1;
+        int left = seed, right = seed;
+        // Gap rule: one strip below the neighbour cut inside a cluster is mostly a noise
+        // dip, so it is stepped over when the strip beyond passes; two in a row end the
+        // cluster. The stepped-over strip adds nothing to the charge.
+        for (int p = seed - 1; p >= 0;) {
+            if (used[p]) break;
+            const int c = chans[p];
+            if (!right_sign(c)) break;
+            if (std::fabs(_sn[c]) > _neighcut) {
+                used[p] = 1;
+                sum += signal(c);
+                left = p--;
+                continue;
+            }
+            if (p - 1 < 0 || !neighbour(p - 1)) break;
+            --p;
+        }
+        for (int p = seed + 1; p < n;) {
+            if (used[p]) break;
+            const int c = chans[p];
+            if (!right_sign(c)) break;
+            if (std::fabs(_sn[c]) > _neighcut) {
+                used[p] = 1;
+                sum += signal(c);
+                right = p++;
+                continue;
+            }
+            if (p + 1 >= n || !neighbour(p + 1)) break;
+            ++p;
+        }
+        add(Hit(seed, left, right, sum));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #ifndef ORVELLA_AsciiRoot
 #define ORVELLA_AsciiRoot
 
+#include "ChanList.h"
 #include "Hit.h"
 
 #include <cstddef>
@@ -130,6 +131,32 @@ class AsciiRoot {
     double time() const;
     double temp() const;
 
+    // Calibration files. A file that cannot be opened leaves the reader unchanged; reading
+    // stops at a token that is not a number, keeping what was read before it.
+    // One pedestal and noise pair per channel; loading also sets every mask it reads from
+    // the noise (masked above 20 or at most 0 ADC counts) and draws the pedestals.
+    void save_pedestals(const char *fname);
+    void load_pedestals(const char *fname);
+    // Pairs of channel and gain; the average gain is taken over the pairs read.
+    void load_gain(const char *fname);
+    // Channel numbers to mask; only sets masks, so load it after the pedestal file.
+    void load_masking(const char *fname);
+
+    void add_channel_list(const ChanList &list) { _chan_list.push_back(list); }
+
+    // Common mode and noise of each chip in the current event, into _cmmd and _cnoise.
+    void common_mode();
+    // Common mode and noise of the list's channels, stored in the list; with set_signal the
+    // signals and S/N of those channels are recomputed with it.
+    void common_mode(ChanList &list, bool set_signal);
+    // Signal and S/N of every channel; do_cmmd subtracts each chip's common mode too.
+    void process_event(bool do_cmmd);
+
+    // Clusters of chip 0, chip 1 or (any other value) the whole detector, into the reader.
+    void find_clusters(int chip);
+    // Clusters of the list's channels, appended to the list.
+    void find_clusters(ChanList &list);
+
   protected:
     std::unique_ptr<DataStream> _ifile;
     std::uint32_t _data_start = 0;
@@ -153,6 +180,7 @@ class AsciiRoot {
     int _version = 2;
     int _polarity = 1;
     std::vector<Hit> _hits;
+    std::vector<ChanList> _chan_list;
 
     std::uint32_t _clock = 0;
     std::uint16_t _temp = 0;
@@ -160,6 +188,14 @@ class AsciiRoot {
     char _value[8] = {};
 
   private:
+    // The S/N rule: 0 for a masked channel and for a noise not above 1 ADC count.
+    void set_sn(int c) { _sn[c] = _noise[c] > 1.0 && !_mask[c] ? _signal[c] / _noise[c] : 0.0; }
+    // Channels is a chip, the detector or a ChanList: size() positions, operator[] the
+    // channel at one; channels outside 0 to 255 are ignored.
+    template <class Channels>
+    void estimate_common_mode(const Channels &chans, double &cm, double &noise) const;
+    // Hands each cluster found to add, in the order found.
+    template <class Channels, class Sink> void cluster(const Channels &chans, Sink add);
     void read_header();
     void read_record_528();
     void read_record_590();
