@@ -1,2 +1,281 @@
-// Placeholder until the conversion tool lands.
-int main() { return 0; }
+// Quindle: converts one Orvella run (.orv) into a ROOT file with the trees "Header" and
+// "EventInfo" and the run's histograms, in a folder RootFiles next to the run (or under an
+// external path).
+//
+// Exit status: 0 after the information text and after a conversion that read its data file;
+// 2 for a wrong command line; 1 when the data file could not be opened (the ROOT file is still
+// written) or the ROOT file could not be created or written.
+
+#include "AsciiRoot.h"
+
+#include "TFile.h"
+#include "TH1.h"
+#include "TH2.h"
+#include "TROOT.h"
+#include "TString.h"
+#include "TTree.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kSeparator = "**************************************************";
+
+void line(const std::string &text) {
+    std::cout << text << std::endl;
+}
+
+void usage() {
+    line(kSeparator);
+    line("Error! Input file missing...");
+    line("Please use the following format:");
+    line("./Quindle [1] [2]");
+    line("with:");
+    line("[1] = Orvella file, complete path;");
+    line("[2] = External path, optional.");
+    line("Type ./Quindle --info for more information.");
+    line(kSeparator);
+}
+
+void information() {
+    line(kSeparator);
+    line("Quindle reads an Orvella file and creates a ROOT file (same filename) with the following "
+         "information:");
+    line("- int NEvents, the number of events read from the header of the Orvella file;");
+    line("- int RunType, the run type;");
+    line("- std::vector<double> PedByGain, the pedestals calculated by the Orvella;");
+    line("- std::vector<double> NoiseByGain, the noise calculated by the Orvella;");
+    line("- std::vector<double> Gain, the gain calculated by the Orvella;");
+    line("- TH1F histo_PedByGain;");
+    line("- TH1F histo_NoiseByGain;");
+    line("- TH1F histo_Gain;");
+    line("- string Date = a->date(), the date read from the header of the Orvella file;");
+    line("- std::vector<unsigned short> ADC, the raw ADC counts, one per event;");
+    line("- double TDCTime, the TDC time (meaningful only in radioactive source runs), one per "
+         "event;");
+    line("- double Temp, the temperature, one per event;");
+    line("- int n, a counter, one per event (starting from 1).");
+    line(kSeparator);
+    line("The ROOT file will be saved in a folder named RootFiles in the same folder where the "
+         "Orvella file is (if no external path is provided) or in the folder specified by the "
+         "external path.");
+    line(kSeparator);
+    line("Compile with:");
+    line("make");
+    line("Run with:");
+    line("./Quindle [Orvella file] [external path]");
+    line("where:");
+    line("- [Orvella file] is the complete path, including the folder and the filename, of the "
+         "Orvella file one wants to process;");
+    line("- [external path] is the optional external path where the RootFiles folder will be "
+         "created.");
+    line("For example:");
+    line("./Quindle /.../run_xxxxxx_xxxx_xxxx.orv");
+    line("or");
+    line("./Quindle /.../run_xxxxxx_xxxx_xxxx.orv /...");
+    line(kSeparator);
+}
+
+// A live count of the events done, on standard error and only for a person watching it.
+class Progress {
+  public:
+    explicit Progress(long long total) : fTotal(total), fOn(total > 0 && isatty(STDERR_FILENO)) {}
+    void update(long long done) {
+        if (!fOn || (done & 1023) != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - fLast < std::chrono::milliseconds(250)) return;
+        fLast = now;
+        const double s = std::chrono::duration<double>(now - fStart).count();
+        std::fprintf(stderr, "\r%lld / %lld events (%.0f events/s)  ", done, fTotal,
+                     s > 0 ? done / s : 0.0);
+        std::fflush(stderr);
+        fShown = true;
+    }
+    ~Progress() {
+        if (fShown) std::fprintf(stderr, "\r%60s\r", "");
+    }
+
+  private:
+    long long fTotal;
+    bool fOn;
+    bool fShown = false;
+    std::chrono::steady_clock::time_point fStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point fLast = fStart;
+};
+
+} // namespace
+
+// The data file path and the external path (or null), as given on the command line. The
+// status of the conversion goes to *status when it is not null.
+void Quindle(char *datafile, char *extpath, int *status = nullptr) {
+    int result = 0;
+    line(kSeparator);
+    line("Decoding raw data...");
+    line(kSeparator);
+
+    gROOT->ProcessLine("#include <vector>");
+
+    // The data file's folder (or the external path) and its name; without any "/" the whole
+    // path is both.
+    const std::string path(datafile);
+    const size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? path : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (extpath) dir = extpath;
+    const std::string folder = dir + "/RootFiles";
+    TString rootfile = (folder + "/" + base).c_str();
+    rootfile.ReplaceAll(".orv", ".root");
+
+    line("Create a folder named RootFiles");
+    line("Setting output to: mkdir " + folder);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        line("Could not create folder " + folder + ": " + std::strerror(errno));
+
+    TFile *f = TFile::Open(rootfile.Data(), "RECREATE", "", 1);
+    if (!f) {
+        line(std::string("Error! Could not create the ROOT file ") + rootfile.Data() +
+             ", nothing converted.");
+        if (status) *status = 1;
+        return;
+    }
+
+    AsciiRoot a(datafile, nullptr, nullptr);
+    if (!a.is_open()) result = 1;
+
+    TH1F histo_PedByGain("histo_PedByGain", "histo_PedByGain", 256, 0, 256);
+    TH1F histo_NoiseByGain("histo_NoiseByGain", "histo_NoiseByGain", 256, 0, 256);
+    TH1F histo_Gain("histo_Gain", "histo_Gain", 256, 0, 256);
+    TH1F histo_Signal20("histo_Signal20",
+                        "Signal calculated by Orvella > 20, distribution over the strips", 256, 0,
+                        256);
+    TH1F histo_Signal40("histo_Signal40",
+                        "Signal calculated by Orvella > 40, distribution over the strips", 256, 0,
+                        256);
+    TH1F histo_Signal60("histo_Signal60",
+                        "Signal calculated by Orvella > 60, distribution over the strips", 256, 0,
+                        256);
+    TH1F histo_TDC("histo_TDC", "TDC distribution, ADC > 40", 50, 0, 50);
+
+    // Without a data file there is no run type and no date.
+    std::string Date = a.is_open() ? a.date() : "";
+
+    auto *h2 = new TH2D("ADCvsEv_%d", "ADCvsEv_%d", 100000, -0.5, 99999.5, 200, 399.5, 600.5);
+    TH1D *h[256];
+    for (int i = 0; i < 256; ++i)
+        h[i] = new TH1D(Form("ADC_ch_%d", i), Form("ADC_ch_%d", i), 1024, -0.5, 1023.5);
+
+    int NEvents = 0, RunType = 0;
+    std::vector<double> PedByGain, NoiseByGain, Gain;
+    auto *header = new TTree("Header", "Header", 99);
+    header->Branch("NEvents", &NEvents, 32000, 99);
+    header->Branch("RunType", &RunType, 32000, 99);
+    header->Branch("PedByGain", &PedByGain, 32000, 99);
+    header->Branch("NoiseByGain", &NoiseByGain, 32000, 99);
+    header->Branch("Gain", &Gain, 32000, 99);
+    header->Branch("Date", &Date, 32000, 99);
+
+    NEvents = a.get_nevents();
+    line("Number of events in the Orvella file: " + std::to_string(NEvents));
+    RunType = a.is_open() ? a.type() : -1;
+    for (int i = 0; i < 256; ++i) {
+        Gain.push_back(a.get_gain(i));
+        PedByGain.push_back(a.ped(i));
+        NoiseByGain.push_back(a.noise(i));
+        histo_Gain.SetBinContent(i + 1, a.get_gain(i));
+        histo_PedByGain.SetBinContent(i + 1, a.ped(i));
+        histo_NoiseByGain.SetBinContent(i + 1, a.noise(i));
+    }
+    header->Fill();
+    line("Information in the header:");
+    header->Print("");
+    line(kSeparator);
+    line("Date from Orvella file: " + Date);
+    line(kSeparator);
+
+    int n = 0;
+    std::vector<unsigned short> ADC;
+    ADC.reserve(256);
+    double TDCTime = 0, Temp = 0;
+    auto *info = new TTree("EventInfo", "EventInfo", 99);
+    info->Branch("n", &n, 32000, 99);
+    info->Branch("ADC", &ADC, 32000, 99);
+    info->Branch("TDCTime", &TDCTime, 32000, 99);
+    info->Branch("Temp", &Temp, 32000, 99);
+
+    {
+        Progress progress(NEvents);
+        for (int e = 0; e < NEvents; ++e) {
+            ADC.clear();
+            a.read_event();
+            for (int i = 0; i < 256; ++i) {
+                const unsigned short value = a.data(i);
+                // Above its pedestal by more than the threshold, strictly.
+                const double above = static_cast<double>(value) - PedByGain[i];
+                if (above > 20) histo_Signal20.Fill(i);
+                if (above > 40) histo_Signal40.Fill(i);
+                if (above > 60) histo_Signal60.Fill(i);
+                ADC.push_back(value);
+                h[i]->Fill(value);
+                if (i == 200) h2->Fill(e, value);
+            }
+            n = e + 1;
+            TDCTime = a.time();
+            for (int i = 0; i < 256; ++i) {
+                if (static_cast<double>(ADC[i]) - PedByGain[i] > 40) {
+                    histo_TDC.Fill(TDCTime, 1);
+                    break;
+                }
+            }
+            Temp = a.temp();
+            info->Fill();
+            progress.update(e + 1);
+        }
+    }
+    line("Information in the data: ");
+    info->Print("");
+
+    a.close();
+    for (int i = 0; i < 256; ++i)
+        h[i]->Write();
+    h2->Write();
+    f->Write();
+    f->Close("");
+    if (f->TestWriteError()) {
+        line(std::string("Error! The ROOT file ") + rootfile.Data() +
+             " could not be written completely.");
+        result = 1;
+    }
+    delete f;
+    if (status) *status = result;
+}
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--info") == 0) {
+        information();
+        return 0;
+    }
+    line(std::string("File to process: ") + argv[1]);
+    int status = 0;
+    if (argc == 2) {
+        Quindle(argv[1], nullptr, &status);
+        return status;
+    }
+    if (argc == 3) {
+        Quindle(argv[1], argv[2], &status);
+        return status;
+    }
+    line("Error! Too many arguments given...");
+    return 2;
+}

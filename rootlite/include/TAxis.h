@@ -22,7 +22,12 @@ class TAxis : public TNamed, public TAttAxis {
 
     // ROOT's bin lookup: 0 below the range, nbins + 1 at or above its upper edge (and for NaN),
     // otherwise 1 + int(nbins * (x - xmin) / (xmax - xmin)) for equal bins.
-    Int_t FindBin(Double_t x) const;
+    Int_t FindBin(Double_t x) const {
+        if (x < fXmin) return 0;
+        if (!(x < fXmax)) return fNbins + 1;
+        if (fXbins.fN == 0) return 1 + static_cast<Int_t>(fNbins * (x - fXmin) / (fXmax - fXmin));
+        return FindVariableBin(x);
+    }
     Int_t FindFixBin(Double_t x) const { return FindBin(x); }
 
     Int_t GetNbins() const { return fNbins; }
@@ -42,6 +47,8 @@ class TAxis : public TNamed, public TAttAxis {
     TObject *GetParent() const { return fParent; }
 
   private:
+    Int_t FindVariableBin(Double_t x) const;
+
     Int_t fNbins = 1;
     Double_t fXmin = 0;
     Double_t fXmax = 1;

@@ -101,8 +101,8 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     static Bool_t AddDirectoryStatus();
     static void SetDefaultSumw2(Bool_t sumw2 = kTRUE);
     static Bool_t GetDefaultSumw2();
-    static void StatOverflows(Bool_t flag = kTRUE);
-    static Bool_t GetStatOverflows();
+    static void StatOverflows(Bool_t flag = kTRUE) { fgStatOverflows = flag; }
+    static Bool_t GetStatOverflows() { return fgStatOverflows; }
 
     void Draw(Option_t *option = "") override;
     void Print(Option_t *option = "") const override;
@@ -118,7 +118,8 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     // Allocates the cells of the concrete class.
     virtual void SetCells(Int_t ncells) = 0;
     void Build();
-    Bool_t StatOverflowsNow() const;
+    Bool_t StatOverflowsNow() const { return fgStatOverflows; }
+    static Bool_t fgStatOverflows;
 
     Int_t fNcells = 0;
     TAxis fXaxis;

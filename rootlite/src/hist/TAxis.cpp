@@ -40,10 +40,7 @@ void TAxis::Set(Int_t nbins, const Double_t *edges) {
     fFirst = fLast = 0;
 }
 
-Int_t TAxis::FindBin(Double_t x) const {
-    if (x < fXmin) return 0;
-    if (!(x < fXmax)) return fNbins + 1;
-    if (fXbins.fN == 0) return 1 + static_cast<Int_t>(fNbins * (x - fXmin) / (fXmax - fXmin));
+Int_t TAxis::FindVariableBin(Double_t x) const {
     const Double_t *e = fXbins.fArray;
     return static_cast<Int_t>(std::upper_bound(e, e + fXbins.fN, x) - e);
 }

@@ -14,8 +14,9 @@
 namespace {
 bool gAddDirectory = true;
 bool gDefaultSumw2 = false;
-bool gStatOverflows = false;
 } // namespace
+
+Bool_t TH1::fgStatOverflows = kFALSE;
 
 void TH1::AddDirectory(Bool_t add) {
     gAddDirectory = add;
@@ -28,15 +29,6 @@ void TH1::SetDefaultSumw2(Bool_t sumw2) {
 }
 Bool_t TH1::GetDefaultSumw2() {
     return gDefaultSumw2;
-}
-void TH1::StatOverflows(Bool_t flag) {
-    gStatOverflows = flag;
-}
-Bool_t TH1::GetStatOverflows() {
-    return gStatOverflows;
-}
-Bool_t TH1::StatOverflowsNow() const {
-    return gStatOverflows;
 }
 
 TH1::TH1() {
