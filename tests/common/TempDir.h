@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <ftw.h>
 #include <unistd.h>
 
@@ -27,6 +28,16 @@ class TempDir {
     TempDir &operator=(const TempDir &) = delete;
 
     bool ok() const { return !_path.empty(); }
+    // Number of entries in a folder (without "." and ".."); 0 when it cannot be read.
+    static size_t entries(const std::string &dir) {
+        DIR *d = opendir(dir.c_str());
+        if (!d) return 0;
+        size_t n = 0;
+        while (struct dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
+        closedir(d);
+        return n;
+    }
     const std::string &path() const { return _path; }
     std::string file(const std::string &name) const { return _path + "/" + name; }
 

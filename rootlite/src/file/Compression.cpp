@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace rootlite {
 
@@ -21,6 +22,22 @@ class ZlibCompressor : public Compressor {
         if (fReady) deflateEnd(&fStream);
     }
     size_t Compress(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) override {
+        // Large histograms are mostly empty: a block of zeros compresses to the same bytes
+        // every time, so it is compressed once.
+        const bool zeros = n >= 4096 && src[0] == 0 && std::memcmp(src, src + 1, n - 1) == 0;
+        if (zeros) {
+            auto it = fZeroBlocks.find(n);
+            if (it != fZeroBlocks.end()) {
+                if (it->second.size() > cap) return 0;
+                std::memcpy(dst, it->second.data(), it->second.size());
+                return it->second.size();
+            }
+        }
+        const size_t out = deflateInto(src, n, dst, cap);
+        if (zeros && out) fZeroBlocks[n].assign(dst, dst + out);
+        return out;
+    }
+    size_t deflateInto(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) {
         if (!fReady || deflateReset(&fStream) != Z_OK) return 0;
         fStream.next_in = const_cast<Bytef *>(src);
         fStream.avail_in = static_cast<uInt>(n);
@@ -36,6 +53,7 @@ class ZlibCompressor : public Compressor {
   private:
     int fLevel;
     z_stream fStream;
+    std::map<size_t, std::vector<uint8_t>> fZeroBlocks;
     bool fReady = false;
 };
 

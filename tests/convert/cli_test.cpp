@@ -1,0 +1,163 @@
+// The command line of Quindle, through the real binary: every text line by line, and the
+// exit status of each form.
+
+#include "OrvGen.h"
+#include "RunProgram.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kStars = "**************************************************";
+
+std::string join(const std::vector<std::string> &lines) {
+    std::string s;
+    for (const std::string &l : lines)
+        s += l + "\n";
+    return s;
+}
+
+const std::string kUsage =
+    join({kStars, "Error! Input file missing...", "Please use the following format:",
+          "./Quindle [1] [2]", "with:", "[1] = Orvella file, complete path;",
+          "[2] = External path, optional.", "Type ./Quindle --info for more information.", kStars});
+
+const std::string kInfo = join({
+    kStars,
+    "Quindle reads an Orvella file and creates a ROOT file (same filename) with the following "
+    "information:",
+    "- int NEvents, the number of events read from the header of the Orvella file;",
+    "- int RunType, the run type;",
+    "- std::vector<double> PedByGain, the pedestals calculated by the Orvella;",
+    "- std::vector<double> NoiseByGain, the noise calculated by the Orvella;",
+    "- std::vector<double> Gain, the gain calculated by the Orvella;",
+    "- TH1F histo_PedByGain;",
+    "- TH1F histo_NoiseByGain;",
+    "- TH1F histo_Gain;",
+    "- string Date = a->date(), the date read from the header of the Orvella file;",
+    "- std::vector<unsigned short> ADC, the raw ADC counts, one per event;",
+    "- double TDCTime, the TDC time (meaningful only in radioactive source runs), one per event;",
+    "- double Temp, the temperature, one per event;",
+    "- int n, a counter, one per event (starting from 1).",
+    kStars,
+    "The ROOT file will be saved in a folder named RootFiles in the same folder where the Orvella "
+    "file is (if "
+    "no external path is provided) or in the folder specified by the external path.",
+    kStars,
+    "Compile with:",
+    "make",
+    "Run with:",
+    "./Quindle [Orvella file] [external path]",
+    "where:",
+    "- [Orvella file] is the complete path, including the folder and the filename, of the Orvella "
+    "file one "
+    "wants to process;",
+    "- [external path] is the optional external path where the RootFiles folder will be created.",
+    "For example:",
+    "./Quindle /.../run_xxxxxx_xxxx_xxxx.orv",
+    "or",
+    "./Quindle /.../run_xxxxxx_xxxx_xxxx.orv /...",
+    kStars,
+});
+
+// What a conversion prints when the ROOT file's folder cannot be made.
+std::string noFolder(const std::string &data, const std::string &dir, const std::string &root) {
+    return join({"File to process: " + data, kStars, "Decoding raw data...", kStars,
+                 "Create a folder named RootFiles",
+                 "Setting output to: mkdir " + dir + "/RootFiles",
+                 "Could not create folder " + dir + "/RootFiles: No such file or directory",
+                 "Error! Could not create the ROOT file " + root + ", nothing converted."});
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(Cli, FormsOfTheCommandLine) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"no argument", {}, kUsage, 2},
+        {"--info", {"--info"}, kInfo, 0},
+        {"--info with more arguments", {"--info", "run.orv", "/tmp", "x"}, kInfo, 0},
+        {"three arguments",
+         {"a.orv", "b", "c"},
+         join({"File to process: a.orv", "Error! Too many arguments given..."}),
+         2},
+        {"four arguments",
+         {"--infos", "b", "c", "d"},
+         join({"File to process: --infos", "Error! Too many arguments given..."}),
+         2},
+        // Not the option: taken as data file names, which here name no folder.
+        {"other letter case",
+         {"--INFO"},
+         noFolder("--INFO", "--INFO", "--INFO/RootFiles/--INFO"),
+         1},
+        {"single dash", {"-info"}, noFolder("-info", "-info", "-info/RootFiles/-info"), 1},
+        {"--info second",
+         {"x/run.orv", "--info"},
+         noFolder("x/run.orv", "--info", "--info/RootFiles/run.root"),
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        const ProgramResult r = run_program(QUINDLE_TOOL, c.args, dir.path());
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        // The command line alone never makes a file.
+        if (c.status != 1) {
+            EXPECT_EQ(TempDir::entries(dir.path()), 0u);
+        }
+    }
+}
+
+TEST(Cli, ConversionTranscriptGolden) {
+    // A run of 40 events: few enough that both trees still hold their baskets in memory when
+    // printed, so the summaries do not depend on the zlib at hand.
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    orvgen::Config cfg;
+    cfg.events = 40;
+    cfg.seed = 5;
+    cfg.pad_with_blanks = true;
+    const std::string run = dir.file("run_golden.orv");
+    ASSERT_EQ(orvgen::write_run(run, cfg), 0);
+    const ProgramResult r = run_program(QUINDLE_TOOL, {run});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string golden = slurp(QUINDLE_GOLDEN_DIR "/conversion_40.txt");
+    ASSERT_FALSE(golden.empty());
+    // The run's folder is a fresh temporary one; the golden text names it DIR.
+    for (size_t at; (at = golden.find("DIR")) != std::string::npos;)
+        golden.replace(at, 3, dir.path());
+    EXPECT_EQ(r.out, golden);
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line))
+        all.push_back(line);
+    // The date of the header comes with its own line break: an empty line follows.
+    auto date = std::find_if(all.begin(), all.end(), [](const std::string &l) {
+        return l.rfind("Date from Orvella file: ", 0) == 0;
+    });
+    ASSERT_NE(date, all.end());
+    EXPECT_EQ(*date, "Date from Orvella file: Tue Nov 14 22:13:20 2023");
+    EXPECT_EQ(*(date + 1), "");
+    EXPECT_EQ(*(date + 2), kStars);
+}

@@ -1,0 +1,174 @@
+// Where the conversion puts its folder and file, through the real binary on a temporary tree
+// of folders; paths are taken literally.
+
+#include "OrvGen.h"
+#include "RootFileReader.h"
+#include "RunProgram.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+bool exists(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+bool isDir(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A ROOT file that opens and holds both trees.
+void expectRootFile(const std::string &p) {
+    rootread::File r;
+    ASSERT_TRUE(r.Open(p)) << p << ": " << r.Error();
+    EXPECT_NE(r.FindKey("Header"), nullptr);
+    EXPECT_NE(r.FindKey("EventInfo"), nullptr);
+}
+
+std::string settingLine(const std::string &out) {
+    const size_t at = out.find("Setting output to: ");
+    return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
+void makeRun(const std::string &path, long long events = 5) {
+    orvgen::Config cfg;
+    cfg.events = events;
+    ASSERT_EQ(orvgen::write_run(path, cfg), 0) << path;
+}
+
+} // namespace
+
+TEST(Paths, OutputLocationTable) {
+    struct Case {
+        const char *what;
+        std::string data, ext;        // relative to the temporary root
+        std::string folder, rootfile; // expected, relative to it
+        int status;
+    };
+    const Case cases[] = {
+        {"next to the data file", "data/run_1.orv", "", "data/RootFiles",
+         "data/RootFiles/run_1.root", 0},
+        {"under an external path", "data/run_1.orv", "scratch", "scratch/RootFiles",
+         "scratch/RootFiles/run_1.root", 0},
+        {"external path ending in a slash", "data/run_1.orv", "scratch/", "scratch//RootFiles",
+         "scratch//RootFiles/run_1.root", 0},
+        {"no .orv in the name", "data/run.dat", "", "data/RootFiles", "data/RootFiles/run.dat", 0},
+        // ".orv" is replaced in the whole path: the file goes into a folder that was not made.
+        {".orv in a folder name", "data/a.orv.d/run.orv", "", "data/a.orv.d/RootFiles",
+         "data/a.root.d/RootFiles/run.root", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_TRUE(tmp.ok());
+        const std::string root = tmp.path() + "/";
+        mkdir((root + "data").c_str(), 0777);
+        mkdir((root + "data/a.orv.d").c_str(), 0777);
+        mkdir((root + "scratch").c_str(), 0777);
+        makeRun(root + c.data);
+        std::vector<std::string> args = {root + c.data};
+        if (!c.ext.empty()) args.push_back(root + c.ext);
+        const ProgramResult r = run_program(QUINDLE_TOOL, args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(settingLine(r.out), "Setting output to: mkdir " + root + c.folder);
+        EXPECT_TRUE(isDir(root + c.folder));
+        if (c.status == 0) {
+            expectRootFile(root + c.rootfile);
+            if (!c.ext.empty()) {
+                EXPECT_FALSE(exists(root + "data/RootFiles"))
+                    << "the data file's folder is not used";
+            }
+        } else {
+            EXPECT_FALSE(exists(root + c.rootfile));
+            EXPECT_FALSE(exists(root + "data/a.root.d"));
+            EXPECT_NE(r.out.find("Error! Could not create the ROOT file " + root + c.rootfile +
+                                 ", nothing converted.\n"),
+                      std::string::npos);
+            EXPECT_EQ(r.out.find("Could not open data file"), std::string::npos)
+                << "stops before reading the data";
+            EXPECT_EQ(r.out.find("type: "), std::string::npos);
+        }
+    }
+}
+
+TEST(Paths, NameWithoutAnySlashIsFolderAndName) {
+    // "run.orv" alone: the folder to make is run.orv/RootFiles, inside a regular file.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    makeRun(tmp.file("run.orv"));
+    const ProgramResult r = run_program(QUINDLE_TOOL, {"run.orv"}, tmp.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Setting output to: mkdir run.orv/RootFiles\n"
+                         "Could not create folder run.orv/RootFiles: Not a directory\n"
+                         "Error! Could not create the ROOT file run.root/RootFiles/run.root, "
+                         "nothing converted.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(TempDir::entries(tmp.path()), 1u) << "nothing but the run itself";
+}
+
+TEST(Paths, ExistingFolderAndFileAreReused) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    makeRun(tmp.file("run.orv"));
+    mkdir(tmp.file("RootFiles").c_str(), 0777);
+    ASSERT_TRUE(write_file(tmp.file("RootFiles/run.root"), {'o', 'l', 'd'}));
+    const ProgramResult r = run_program(QUINDLE_TOOL, {tmp.file("run.orv")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Could not create folder"), std::string::npos)
+        << "an existing folder is no failure";
+    expectRootFile(tmp.file("RootFiles/run.root"));
+}
+
+TEST(Paths, UnopenableDataFileStillWritesTheRootFile) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const ProgramResult r = run_program(QUINDLE_TOOL, {tmp.file("missing.orv")});
+    EXPECT_EQ(r.status, 1) << "a conversion that read no data is no success";
+    EXPECT_NE(r.out.find("Could not open data file: " + tmp.file("missing.orv") + "\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("Number of events in the Orvella file: 0\n"), std::string::npos);
+    expectRootFile(tmp.file("RootFiles/missing.root"));
+}
+
+TEST(Paths, NamesAreTakenLiterally) {
+    // Blanks, quotes, a command substitution and a semicolon: no shell ever sees them.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string folder = tmp.file("we ird $(touch pwned) ; 'x'");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    const std::string name = "it's a \"run\" $(touch pwned2); rm -f x `id`.orv";
+    makeRun(folder + "/" + name);
+    const ProgramResult r = run_program(QUINDLE_TOOL, {folder + "/" + name}, tmp.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(settingLine(r.out), "Setting output to: mkdir " + folder + "/RootFiles");
+    expectRootFile(folder + "/RootFiles/it's a \"run\" $(touch pwned2); rm -f x `id`.root");
+    EXPECT_FALSE(exists(tmp.file("pwned")));
+    EXPECT_FALSE(exists(tmp.file("pwned2")));
+    EXPECT_FALSE(exists(folder + "/pwned2"));
+}
+
+TEST(Paths, FolderThatCannotBeMadeIsReported) {
+    // A failure other than "exists" is named with its reason (here a name too long), and the
+    // ROOT file that cannot be made stops the conversion.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string ext = tmp.file(std::string(300, 'x'));
+    makeRun(tmp.file("run.orv"));
+    const ProgramResult r = run_program(QUINDLE_TOOL, {tmp.file("run.orv"), ext});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Could not create folder " + ext + "/RootFiles: File name too long\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Error! Could not create the ROOT file " + ext +
+                         "/RootFiles/run.root, nothing converted.\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("can not be opened for writing (File name too long)"), std::string::npos)
+        << r.err;
+}
