@@ -22,9 +22,14 @@ test check: configure
 	cp -f $(BUILD)/Quindle ./Quindle
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each benchmark prints its figures beside the floor it measures in the same run.
 bench: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
-	$(BUILD)/bench/run_all
+	$(BUILD)/bench/read/bench_read
+	$(BUILD)/bench/analysis/bench_analysis
+	$(BUILD)/bench/hist2d/bench_hist2d
+	$(BUILD)/bench/tree/bench_tree
+	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
 
 install: all libs
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,20 @@
+#!/bin/sh
+# install_check.sh SOURCE_DIR BUILD_DIR CXX SAMPLE: installs into a temporary prefix, then
+# builds a user program twice (against the installed tree, and with -IOrvella
+# -Irootlite/include from the sources) and runs both on the sample run.
+set -eu
+src=$1; build=$2; cxx=$3; sample=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/prefix" > /dev/null
+libdir=$(ls -d "$tmp"/prefix/lib* | head -n 1)
+test -x "$tmp/prefix/bin/Quindle"
+"$cxx" -std=c++17 -I"$tmp/prefix/include/Orvella" -I"$tmp/prefix/include/rootlite" \
+    "$src/tests/install/user_program.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" -lz -o "$tmp/installed"
+"$tmp/installed" "$sample" "$tmp/installed.root"
+cd "$src"
+"$cxx" -std=c++17 -IOrvella -Irootlite/include tests/install/user_program.cpp \
+    "$build/Orvella/liborvella.a" "$build/rootlite/librootlite.a" -lz -o "$tmp/from_sources"
+"$tmp/from_sources" "$sample" "$tmp/from_sources.root"
+"$build/tools/rootinspect/rootinspect" "$tmp/installed.root" > /dev/null
+echo "installed and source-tree builds work"
