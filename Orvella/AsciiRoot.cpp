@@ -710,14 +710,14 @@ void AsciiRoot::estimate_common_mode(const Channels &chans, double &cm, double &
     // or unusually noisy, sit far off it. Each pass drops what lies 2.5 noise or more from
     // the previous estimate, so that the hits do not pull the common mode.
     for (int pass = 0; pass < 3; ++pass) {
-        // |v - cm| / noise < 2.5, without a division; a noise of 0 rejects every channel.
-        const double limit = 2.5 * noise;
         double sum = 0.0, sum2 = 0.0, count = 0.0;
         for (int p = 0; p < n; ++p) {
             const int c = chans[p];
             if (!is_channel(c) || _mask[c]) continue;
             const double v = static_cast<double>(_data[c]) - _ped[c];
-            if (pass > 0 && !(std::fabs(v - cm) < limit)) continue;
+            // The quotient itself, so that the boundary falls where the rule puts it; a
+            // noise of 0 gives no finite quotient and rejects the channel.
+            if (pass > 0 && !(std::fabs((v - cm) / noise) < 2.5)) continue;
             count += 1.0;
             sum += v;
             sum2 += v * v;

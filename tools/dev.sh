@@ -7,12 +7,13 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 
 need_pkgs=""
-have() { command -v "$1" >/dev/null 2>&1; }
-want() { dpkg -s "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $1"; }
+# A program counts as present however it was installed; libraries are asked of dpkg.
+want_cmd() { command -v "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $2"; }
+want_pkg() { dpkg -s "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $1"; }
 
-want g++; want make; want cmake; want zlib1g-dev
+want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev
 if [ "${1:-}" = test ]; then
-    want libgtest-dev; want nodejs; want npm
+    want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
 fi
 if [ -n "$need_pkgs" ]; then
     echo "Installing:$need_pkgs"
