@@ -38,6 +38,29 @@ class TCollection : public TObject {
     void RecursiveRemove(TObject *obj) override;
     void Print(Option_t *option = "") const override;
 
+    // Range-for over the objects, null slots skipped: for (TObject *o : *collection).
+    class Iterator {
+      public:
+        Iterator(const TCollection *c, Int_t i) : fCol(c), fIdx(i) { Skip(); }
+        TObject *operator*() const { return fCol->SlotAt(fIdx); }
+        Iterator &operator++() {
+            ++fIdx;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return fIdx != o.fIdx; }
+
+      private:
+        void Skip() {
+            while (fIdx < fCol->Slots() && !fCol->SlotAt(fIdx))
+                ++fIdx;
+        }
+        const TCollection *fCol;
+        Int_t fIdx;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, Slots()); }
+
   protected:
     friend class TIter;
     virtual void RemoveAllNoDelete() = 0;

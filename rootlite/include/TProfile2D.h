@@ -15,6 +15,7 @@ class TProfile2D : public TH2D {
                Option_t *option = "");
     ~TProfile2D() override;
 
+    using TH2D::Fill;
     Int_t Fill(Double_t x, Double_t y) override;
     Int_t Fill(Double_t x, Double_t y, Double_t z) override;
     virtual Int_t Fill(Double_t x, Double_t y, Double_t z, Double_t w);

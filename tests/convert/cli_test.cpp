@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -160,4 +165,40 @@ TEST(Cli, ConversionTranscriptGolden) {
     EXPECT_EQ(*date, "Date from Orvella file: Tue Nov 14 22:13:20 2023");
     EXPECT_EQ(*(date + 1), "");
     EXPECT_EQ(*(date + 2), kStars);
+}
+
+TEST(Cli, ProgressOnlyOnATerminal) {
+    // Standard error on a terminal shows the progress; standard output stays the same.
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    orvgen::Config cfg;
+    cfg.events = 60000;
+    const std::string run = dir.file("long.orv");
+    ASSERT_EQ(orvgen::write_run(run, cfg), 0);
+    const ProgramResult plain = run_program(QUINDLE_TOOL, {run});
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "") << "no progress when standard error is not a terminal";
+
+    const std::string outFile = dir.file("tty.out");
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        putenv(const_cast<char *>("TZ=UTC"));
+        execl(QUINDLE_TOOL, QUINDLE_TOOL, run.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string terminal;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        terminal.append(buf, static_cast<size_t>(n));
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_NE(terminal.find(" / 60000 events ("), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" events/s)"), std::string::npos);
+    EXPECT_EQ(slurp(outFile), plain.out);
 }
