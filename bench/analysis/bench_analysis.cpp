@@ -7,6 +7,7 @@
 
 #include "AsciiRoot.h"
 #include "OrvGen.h"
+#include "BenchUtil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,41 +22,22 @@
 #include <ftw.h>
 #include <unistd.h>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-int remove_entry(const char *p, const struct stat *, int, struct FTW *) {
-    return std::remove(p);
-}
-
-} // namespace
+using bench::Clock;
+using bench::median;
+using bench::seconds_since;
 
 int main(int argc, char **argv) {
     std::string path, ped_file, tmpdir;
+    bench::ScratchFolder scratch("bench_analysis");
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (argc > 1) {
         path = argv[1];
     } else {
-        const char *base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/bench_analysis-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) {
+        if (!scratch.ok()) {
             std::cout << "Error! cannot make a temp folder" << std::endl;
             return 1;
         }
-        tmpdir = buf.data();
+        tmpdir = scratch.path();
         path = tmpdir + "/run.orv";
         ped_file = tmpdir + "/ped.txt";
         orvgen::Config cfg;
@@ -119,6 +101,5 @@ int main(int argc, char **argv) {
               << std::setprecision(2) << events / l / 1e6 << " M events/s, " << std::setprecision(3)
               << (l - r) / events * 1e9 << " ns/event beyond reading" << std::endl;
 
-    if (!tmpdir.empty()) nftw(tmpdir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }

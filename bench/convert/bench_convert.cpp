@@ -4,10 +4,9 @@
 //
 //   bench_convert QUINDLE [run.orv] [repeats]   without a run, one is generated in a temp folder
 
+#include "BenchUtil.h"
 #include "OrvGen.h"
 #include "RootFileReader.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,13 +26,10 @@ extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 double since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::seconds_since(t0);
 }
 
 int remove_entry(const char *p, const struct stat *, int, struct FTW *) {
@@ -86,21 +82,7 @@ double compressFloor(const std::string &rootfile) {
         payloads.emplace_back();
         r.Payload(k, payloads.back(), err);
     }
-    z_stream z{};
-    deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(1 << 17);
-    const auto t0 = Clock::now();
-    for (auto &p : payloads) {
-        deflateReset(&z);
-        z.next_in = p.data();
-        z.avail_in = static_cast<uInt>(p.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-    }
-    const double s = since(t0);
-    deflateEnd(&z);
-    return s;
+    return bench::zlib_floor(payloads);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "AsciiRoot.h"
 #include "OrvGen.h"
+#include "BenchUtil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,57 +21,24 @@
 #include <ftw.h>
 #include <unistd.h>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-// Reads the whole file; returns the byte count, or -1.
-long long read_floor(const std::string &path, unsigned &checksum) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return -1;
-    std::vector<unsigned char> buf(1 << 20);
-    long long total = 0;
-    ssize_t got;
-    while ((got = ::read(fd, buf.data(), buf.size())) > 0) {
-        total += got;
-        checksum += buf[0];
-    }
-    ::close(fd);
-    return got < 0 ? -1 : total;
-}
-
-int remove_entry(const char *p, const struct stat *, int, struct FTW *) {
-    return std::remove(p);
-}
-
-} // namespace
+using bench::Clock;
+using bench::median;
+using bench::read_floor;
+using bench::seconds_since;
 
 int main(int argc, char **argv) {
     std::string path;
     std::string tmpdir;
+    bench::ScratchFolder scratch("bench_read");
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (argc > 1) {
         path = argv[1];
     } else {
-        const char *base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/bench_read-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) {
+        if (!scratch.ok()) {
             std::cout << "Error! cannot make a temp folder" << std::endl;
             return 1;
         }
-        tmpdir = buf.data();
+        tmpdir = scratch.path();
         path = tmpdir + "/run.orv";
         orvgen::Config cfg;
         cfg.events = 1000000;
@@ -120,6 +88,5 @@ int main(int argc, char **argv) {
               << " GB/s" << std::endl;
     std::cout << "ratio read_event / floor: " << r / f << " (goal: at most 2)" << std::endl;
 
-    if (!tmpdir.empty()) nftw(tmpdir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }

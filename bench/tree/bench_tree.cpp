@@ -2,12 +2,11 @@
 // doubles), beside the floor measured in the same run: compressing the very same basket
 // bytes with zlib level 1 and nothing else. Usage: bench_tree [OUTDIR] [entries] [repeats]
 
+#include "BenchUtil.h"
 #include "RootFileReader.h"
 
 #include "TFile.h"
 #include "TTree.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,13 +18,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 double since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::seconds_since(t0);
 }
 
 double fillAndWrite(const std::string &path, long entries, int compress) {
@@ -72,21 +68,7 @@ double compressFloor(const std::string &path) {
         payloads.emplace_back();
         r.Payload(k, payloads.back(), err);
     }
-    z_stream z{};
-    deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(1 << 17);
-    const auto t0 = Clock::now();
-    for (auto &p : payloads) {
-        deflateReset(&z);
-        z.next_in = p.data();
-        z.avail_in = static_cast<uInt>(p.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-    }
-    const double s = since(t0);
-    deflateEnd(&z);
-    return s;
+    return bench::zlib_floor(payloads);
 }
 
 } // namespace

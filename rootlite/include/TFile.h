@@ -68,6 +68,7 @@ class TFile : public TDirectoryFile {
     void WriteHeader();
     void WriteTopDirectory();
     void WriteStreamerInfo();
+    rootlite::RecordKey DirectoryRecordKey() const;
     void WriteKeysList();
     void WriteFreeSegments();
     std::vector<uint8_t> KeyHeader(const rootlite::RecordKey &key,

@@ -113,31 +113,26 @@ void TROOT::CloseFiles() {
 
 // --- class identities of objects that are never streamed ------------------------------------
 
-namespace {
-TClass *unstreamed(const char *name, const char *title) {
-    auto *d = new rootlite::ClassDesc;
-    d->writesInfo = false;
-    return rootlite::ClassDesc::Make(name, title, 0, d);
-}
-} // namespace
-
 TClass *TROOT::Class() {
-    static TClass *c = unstreamed("TROOT", "Top level structure");
+    static TClass *c = rootlite::UnstreamedClass("TROOT", "Top level structure");
     return c;
 }
 TClass *TDirectory::Class() {
-    static TClass *c = unstreamed("TDirectory", "Describe directory structure in memory");
+    static TClass *c =
+        rootlite::UnstreamedClass("TDirectory", "Describe directory structure in memory");
     return c;
 }
 TClass *TDirectoryFile::Class() {
-    static TClass *c = unstreamed("TDirectoryFile", "Describe directory structure on disk");
+    static TClass *c =
+        rootlite::UnstreamedClass("TDirectoryFile", "Describe directory structure on disk");
     return c;
 }
 TClass *TFile::Class() {
-    static TClass *c = unstreamed("TFile", "ROOT file");
+    static TClass *c = rootlite::UnstreamedClass("TFile", "ROOT file");
     return c;
 }
 TClass *TKey::Class() {
-    static TClass *c = unstreamed("TKey", "Header description of a logical record on file.");
+    static TClass *c =
+        rootlite::UnstreamedClass("TKey", "Header description of a logical record on file.");
     return c;
 }

@@ -479,13 +479,20 @@ void TFile::WriteStreamerInfo() {
     fNbytesInfo = r.nbytes;
 }
 
-void TFile::WriteKeysList() {
+// The key of the records that belong to the directory itself: the keys list and the free
+// segments, never compressed.
+RecordKey TFile::DirectoryRecordKey() const {
     RecordKey key;
     key.className = "TFile";
     key.name = GetName();
     key.title = GetTitle();
     key.seekPdir = fSeekDir;
     key.compress = false;
+    return key;
+}
+
+void TFile::WriteKeysList() {
+    RecordKey key = DirectoryRecordKey();
     rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key)));
     payload.I32(fKeys->GetSize());
     for (TObject *o : *fKeys) {
@@ -513,12 +520,7 @@ void TFile::WriteKeysList() {
 }
 
 void TFile::WriteFreeSegments() {
-    RecordKey key;
-    key.className = "TFile";
-    key.name = GetName();
-    key.title = GetTitle();
-    key.seekPdir = fSeekDir;
-    key.compress = false;
+    RecordKey key = DirectoryRecordKey();
     std::vector<std::pair<Long64_t, Long64_t>> gaps = fGaps;
     std::sort(gaps.begin(), gaps.end());
     const Long64_t seek = fEND;

@@ -196,33 +196,16 @@ void TROOT::MakeDefCanvas() const {
     new TCanvas("c1", "c1", 1);
 }
 
-namespace {
-TClass *unstreamed(const char *name, const char *title) {
-    auto *d = new rootlite::ClassDesc;
-    d->writesInfo = false;
-    return rootlite::ClassDesc::Make(name, title, 0, d);
-}
-} // namespace
-
 TClass *TVirtualPad::Class() {
-    static TClass *c = unstreamed("TVirtualPad", "Abstract base class for Pads and Canvases");
+    static TClass *c =
+        rootlite::UnstreamedClass("TVirtualPad", "Abstract base class for Pads and Canvases");
     return c;
 }
 TClass *TPad::Class() {
-    static TClass *c = [] {
-        auto *d = new rootlite::ClassDesc;
-        d->writesInfo = false;
-        d->elements.push_back(rootlite::BaseElement(&TVirtualPad::Class));
-        return rootlite::ClassDesc::Make("TPad", "A Graphics pad", 0, d);
-    }();
+    static TClass *c = rootlite::UnstreamedClass("TPad", "A Graphics pad", &TVirtualPad::Class);
     return c;
 }
 TClass *TCanvas::Class() {
-    static TClass *c = [] {
-        auto *d = new rootlite::ClassDesc;
-        d->writesInfo = false;
-        d->elements.push_back(rootlite::BaseElement(&TPad::Class));
-        return rootlite::ClassDesc::Make("TCanvas", "Graphics canvas", 0, d);
-    }();
+    static TClass *c = rootlite::UnstreamedClass("TCanvas", "Graphics canvas", &TPad::Class);
     return c;
 }

@@ -348,6 +348,13 @@ void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classe
     b.SetByteCount(list);
 }
 
+TClass *UnstreamedClass(const char *name, const char *title, ClassFn base) {
+    auto *d = new ClassDesc;
+    d->writesInfo = false;
+    if (base) d->elements.push_back(BaseElement(base));
+    return ClassDesc::Make(name, title, 0, d);
+}
+
 // --- element factories -----------------------------------------------------------------------
 
 Element BasicElement(const char *name, const char *title, int type, const char *typeName,

@@ -395,6 +395,9 @@ template <class C> TClass *DescribedClass(const char *name, const char *title, V
     return cl;
 }
 
+// The identity of a class whose objects are never written (files, pads); base may be null.
+TClass *UnstreamedClass(const char *name, const char *title, ClassFn base = nullptr);
+
 // The STL collections trees hold.
 TClass *VectorDoubleClass();
 TClass *VectorUShortClass();
