@@ -106,6 +106,19 @@ std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagge
 // Writes the StreamerInfo TList for these classes (with ROOT's list of I/O rules at its end).
 void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classes);
 
+// Element factories; the builder below adds the streaming of the member.
+Element BasicElement(const char *name, const char *title, int type, const char *typeName, int size);
+Element BaseElement(ClassFn cls);
+Element PointerElement(const char *name, const char *title, const char *typeName, ClassFn cls);
+Element ObjectElement(const char *name, const char *title, const char *typeName, int size,
+                      ClassFn cls);
+Element AnyElement(const char *name, const char *title, const char *typeName, int size);
+Element StringElement(const char *name, const char *title);
+Element CountedElement(const char *name, const char *title, int type, const char *typeName,
+                       int size, const char *countName, const char *countClass, int countVersion);
+Element STLElement(const char *name, const char *title, const char *typeName, int size, int stlType,
+                   int ctype);
+
 // --- building descriptions ------------------------------------------------------------------
 
 template <class T> struct BasicTraits;
@@ -273,13 +286,7 @@ template <class C> class ClassBuilder {
     // A member object of a class outside TObject's hierarchy, with its own streamer function.
     template <auto M>
     void Any(const char *name, const char *title, const char *typeName, int rootSize, WriteFn w) {
-        Element e;
-        e.kind = Kind::ObjectAny;
-        e.name = name;
-        e.title = title;
-        e.type = kAny;
-        e.size = rootSize;
-        e.typeName = typeName;
+        Element e = AnyElement(name, title, typeName, rootSize);
         e.write = w;
         fDesc.elements.push_back(e);
     }
@@ -299,14 +306,7 @@ template <class C> class ClassBuilder {
     // the pointee may be the class being described (a leaf's counter leaf).
     template <auto M> void Pointer(const char *name, const char *typeName, const char *title) {
         using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
-        Element e;
-        e.kind = Kind::ObjectPointer;
-        e.name = name;
-        e.title = title;
-        e.type = kObjectP;
-        e.size = 8;
-        e.typeName = typeName;
-        e.cls = &T::Class;
+        Element e = PointerElement(name, title, typeName, &T::Class);
         e.write = [](WBuffer &b, const void *o) {
             WriteObjectPointer(b, static_cast<const C *>(o)->*M);
         };
@@ -315,27 +315,13 @@ template <class C> class ClassBuilder {
 
     // A pointer member that rootlite never sets: described, always written as null.
     void NullPointer(const char *name, const char *title, const char *typeName, ClassFn cls) {
-        Element e;
-        e.kind = Kind::ObjectPointer;
-        e.name = name;
-        e.title = title;
-        e.type = kObjectP;
-        e.size = 8;
-        e.typeName = typeName;
-        e.cls = cls;
+        Element e = PointerElement(name, title, typeName, cls);
         e.write = [](WBuffer &b, const void *) { b.U32(0); };
         fDesc.elements.push_back(e);
     }
 
     template <auto M> void String(const char *name, const char *title) {
-        Element e;
-        e.kind = Kind::String;
-        e.name = name;
-        e.title = title;
-        e.type = kTString;
-        e.size = 24;
-        e.typeName = "TString";
-        e.cls = &::TString_Class;
+        Element e = StringElement(name, title);
         e.write = [](WBuffer &b, const void *o) {
             const auto &s = static_cast<const C *>(o)->*M;
             b.String(s.Data(), static_cast<size_t>(s.Length()));
@@ -355,14 +341,7 @@ template <class C> class ClassBuilder {
 
   private:
     template <class T> static Element basic(const char *name, const char *title) {
-        Element e;
-        e.kind = Kind::BasicType;
-        e.name = name;
-        e.title = title;
-        e.type = BasicTraits<T>::type;
-        e.size = sizeof(T);
-        e.typeName = BasicTraits<T>::name;
-        return e;
+        return BasicElement(name, title, BasicTraits<T>::type, BasicTraits<T>::name, sizeof(T));
     }
     template <class T>
     static Element object(Kind k, int type, const char *name, const char *title, int size,
@@ -401,19 +380,6 @@ TClass *UnstreamedClass(const char *name, const char *title, ClassFn base = null
 // The STL collections trees hold.
 TClass *VectorDoubleClass();
 TClass *VectorUShortClass();
-
-// Element factories for descriptions that have no C++ class behind them.
-Element BasicElement(const char *name, const char *title, int type, const char *typeName, int size);
-Element BaseElement(ClassFn cls);
-Element PointerElement(const char *name, const char *title, const char *typeName, ClassFn cls);
-Element ObjectElement(const char *name, const char *title, const char *typeName, int size,
-                      ClassFn cls);
-Element AnyElement(const char *name, const char *title, const char *typeName, int size);
-Element StringElement(const char *name, const char *title);
-Element CountedElement(const char *name, const char *title, int type, const char *typeName,
-                       int size, const char *countName, const char *countClass, int countVersion);
-Element STLElement(const char *name, const char *title, const char *typeName, int size, int stlType,
-                   int ctype);
 
 } // namespace rootlite
 
