@@ -1,6 +1,7 @@
 // Layouts held against real ROOT's: class versions and checksums, the StreamerInfo elements
 // ROOT stores for each histogram class, and whole histogram objects byte for byte.
 
+#include "InfoCompare.h"
 #include "ReferenceFacts.h"
 #include "RootFileReader.h"
 #include "TempDir.h"
@@ -31,13 +32,6 @@ struct VersionCase {
     int version;
     unsigned checksum;
 };
-
-const rootread::StreamerInfo *find(const std::vector<rootread::StreamerInfo> &v,
-                                   const std::string &n) {
-    for (const auto &si : v)
-        if (si.name == n) return &si;
-    return nullptr;
-}
 
 // Writes the given histograms into a fresh file and reads its StreamerInfo record back.
 void infosOf(const std::string &path, const std::function<void()> &make,
@@ -126,7 +120,7 @@ TEST(Streamer, InfoRecordsMatchRootElementByElement) {
 
     for (const reference::InfoFact &fact : reference::HistogramInfos()) {
         SCOPED_TRACE(fact.cls);
-        const rootread::StreamerInfo *si = find(infos, fact.cls);
+        const rootread::StreamerInfo *si = FindInfo(infos, fact.cls);
         ASSERT_NE(si, nullptr);
         EXPECT_EQ(si->bits, 0x03010000u);
         EXPECT_EQ(si->elementsBits, 0x03000000u); // as 6.08 wrote it
@@ -139,26 +133,15 @@ TEST(Streamer, InfoRecordsMatchRootElementByElement) {
         for (size_t i = 0; i < fact.elements.size(); ++i) {
             const reference::ElementFact &want = fact.elements[i];
             const rootread::Element &got = si->elements[i];
-            SCOPED_TRACE(want.name);
-            EXPECT_EQ(got.cls, want.cls);
-            EXPECT_EQ(got.name, want.name);
-            EXPECT_EQ(got.title, want.title);
-            EXPECT_EQ(got.type, want.type);
-            EXPECT_EQ(got.size, want.size);
-            EXPECT_EQ(got.typeName, want.typeName);
-            EXPECT_EQ(got.countName, want.countName);
-            EXPECT_EQ(got.countClass, want.countClass);
-            EXPECT_EQ(got.countVersion, want.countVersion);
-            if (newerBase && i == 0) {
+            const bool olderBase = newerBase && i == 0;
+            ExpectElement(got, want, !olderBase);
+            if (olderBase) {
                 // Our base is the older TH1D/TH2D: its own version and checksum.
                 const TClass *base =
                     fact.cls == std::string("TProfile") ? TH1D::Class() : TH2D::Class();
                 EXPECT_EQ(got.baseVersion, base->GetClassVersion());
                 EXPECT_EQ(static_cast<unsigned>(got.maxIndex[1]), base->GetCheckSum());
-                continue;
             }
-            EXPECT_EQ(got.baseVersion, want.baseVersion);
-            EXPECT_EQ(static_cast<unsigned>(got.maxIndex[1]), want.baseCheckSum);
         }
     }
 }

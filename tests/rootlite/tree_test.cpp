@@ -2,6 +2,7 @@
 // layout, and the cost of a Fill.
 
 #include "AllocProbe.h"
+#include "InfoCompare.h"
 #include "ReferenceFacts.h"
 #include "RootFileReader.h"
 #include "TempDir.h"
@@ -57,13 +58,6 @@ std::string capture(const std::function<void()> &f) {
     return testing::internal::GetCapturedStdout();
 }
 
-const rootread::StreamerInfo *findInfo(const std::vector<rootread::StreamerInfo> &v,
-                                       const std::string &n) {
-    for (const auto &si : v)
-        if (si.name == n) return &si;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(Tree, InfoRecordsMatchRoot) {
@@ -112,27 +106,13 @@ TEST(Tree, InfoRecordsMatchRoot) {
 
     for (const reference::InfoFact &fact : reference::TreeInfos()) {
         SCOPED_TRACE(fact.cls);
-        const rootread::StreamerInfo *si = findInfo(infos, fact.cls);
+        const rootread::StreamerInfo *si = FindInfo(infos, fact.cls);
         ASSERT_NE(si, nullptr);
         EXPECT_EQ(si->version, fact.version);
         EXPECT_EQ(si->checksum, fact.checksum);
         ASSERT_EQ(si->elements.size(), fact.elements.size());
-        for (size_t k = 0; k < fact.elements.size(); ++k) {
-            const reference::ElementFact &want = fact.elements[k];
-            const rootread::Element &got = si->elements[k];
-            SCOPED_TRACE(want.name);
-            EXPECT_EQ(got.cls, want.cls);
-            EXPECT_EQ(got.name, want.name);
-            EXPECT_EQ(got.title, want.title);
-            EXPECT_EQ(got.type, want.type);
-            EXPECT_EQ(got.size, want.size);
-            EXPECT_EQ(got.typeName, want.typeName);
-            EXPECT_EQ(static_cast<unsigned>(got.maxIndex[1]), want.baseCheckSum);
-            EXPECT_EQ(got.baseVersion, want.baseVersion);
-            EXPECT_EQ(got.countName, want.countName);
-            EXPECT_EQ(got.countClass, want.countClass);
-            EXPECT_EQ(got.countVersion, want.countVersion);
-        }
+        for (size_t k = 0; k < fact.elements.size(); ++k)
+            ExpectElement(si->elements[k], fact.elements[k]);
     }
 
     // The collections' records follow ROOT's for vector<int> (uproot-stl_containers.root):
@@ -144,7 +124,7 @@ TEST(Tree, InfoRecordsMatchRoot) {
     };
     for (const Stl &c : {Stl{"vector<double>", "Double_t", 0x100E4364, 8},
                          Stl{"vector<unsigned short>", "UShort_t", 0x8256A418, 12}}) {
-        const rootread::StreamerInfo *si = findInfo(infos, c.name);
+        const rootread::StreamerInfo *si = FindInfo(infos, c.name);
         ASSERT_NE(si, nullptr) << c.name;
         EXPECT_EQ(si->version, 6);
         EXPECT_EQ(si->checksum, c.checksum);

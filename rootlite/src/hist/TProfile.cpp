@@ -31,6 +31,18 @@ Double_t profileError(TProfile::EErrorType mode, Double_t cont, Double_t sum, Do
     return eprim / std::sqrt(neff);
 }
 
+// Starts (or drops) the per-bin sums of w^2 of a profile; the fills so far all had weight 1.
+void keepBinSumw2(TArrayD &binSumw2, const TArrayD &binEntries, Int_t ncells, Bool_t flag) {
+    if (!flag) {
+        binSumw2.Set(0);
+        return;
+    }
+    if (binSumw2.fN == ncells) return;
+    binSumw2.Set(ncells);
+    for (Int_t bin = 0; bin < ncells; ++bin)
+        binSumw2.fArray[bin] = binEntries.fArray[bin];
+}
+
 } // namespace
 
 TProfile::TProfile() : TH1D() {}
@@ -177,15 +189,7 @@ void TProfile::Reset(Option_t *option) {
 }
 
 void TProfile::Sumw2(Bool_t flag) {
-    if (!flag) {
-        fBinSumw2.Set(0);
-        return;
-    }
-    if (fBinSumw2.fN == fNcells) return;
-    fBinSumw2.Set(fNcells);
-    // Fills so far all had weight 1.
-    for (Int_t bin = 0; bin < fNcells; ++bin)
-        fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
+    keepBinSumw2(fBinSumw2, fBinEntries, fNcells, flag);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,12 +331,5 @@ void TProfile2D::Reset(Option_t *option) {
 }
 
 void TProfile2D::Sumw2(Bool_t flag) {
-    if (!flag) {
-        fBinSumw2.Set(0);
-        return;
-    }
-    if (fBinSumw2.fN == fNcells) return;
-    fBinSumw2.Set(fNcells);
-    for (Int_t bin = 0; bin < fNcells; ++bin)
-        fBinSumw2.fArray[bin] = fBinEntries.fArray[bin];
+    keepBinSumw2(fBinSumw2, fBinEntries, fNcells, flag);
 }
