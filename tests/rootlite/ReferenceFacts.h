@@ -7,8 +7,10 @@
 //   - the StreamerInfo elements ROOT stores for each histogram class;
 //   - the uncompressed object payloads of the histograms h1d, h1f (gauss-h1.root) and h2d
 //     (gauss-h2.root), and the values they hold.
-// Extracted with a throwaway decoder: each key's payload inflated, the StreamerInfo TList
-// walked element by element.
+// Each group of facts is the output of the rootinspect command written above it
+// ("// $ rootinspect ..."), run in the folder of the reference files; tests/rootlite/reference
+// holds copies, and tools/rootinspect/check_facts.sh (a test) checks that every group still
+// regenerates to the same text. New facts are added the same way: the command, then its output.
 //
 // The data come from the go-hep project: Copyright (c) The go-hep Authors. All rights
 // reserved. Redistribution and use in source and binary forms, with or without modification,
@@ -52,6 +54,7 @@ struct InfoFact {
 inline const std::vector<InfoFact> &HistogramInfos()
 {
     static const std::vector<InfoFact> facts = {
+    // $ rootinspect --facts=info gauss-h1.root TObject TNamed TAttLine TAttFill TAttMarker TAxis TAttAxis THashList TList TSeqCollection TCollection TString TH1 TH1F TH1D
     {"TObject", "gauss-h1.root", 1, 0x901BC02DU, {
         {"TStreamerBasicType", "fUniqueID", "object unique identifier", 13, 4, "unsigned int", 0x00000000U, 0, "", "", 0},
         {"TStreamerBasicType", "fBits", "bit field status word", 15, 4, "unsigned int", 0x00000000U, 0, "", "", 0},
@@ -154,6 +157,7 @@ inline const std::vector<InfoFact> &HistogramInfos()
         {"TStreamerBase", "TH1", "1-Dim histogram base class", 0, 0, "BASE", 0x3F5EB8A3U, 7, "", "", 0},
         {"TStreamerBase", "TArrayD", "Array of doubles", 0, 0, "BASE", 0x7139EF34U, 1, "", "", 0},
     }},
+    // $ rootinspect --facts=info gauss-h2.root TH2 TH2D
     {"TH2", "gauss-h2.root", 4, 0x8B2D4DE4U, {
         {"TStreamerBase", "TH1", "1-Dim histogram base class", 0, 0, "BASE", 0x3F5EB8A3U, 7, "", "", 0},
         {"TStreamerBasicType", "fScalefactor", "Scale factor", 8, 8, "double", 0x00000000U, 0, "", "", 0},
@@ -165,6 +169,7 @@ inline const std::vector<InfoFact> &HistogramInfos()
         {"TStreamerBase", "TH2", "2-Dim histogram base class", 0, 0, "BASE", 0x8B2D4DE4U, 4, "", "", 0},
         {"TStreamerBase", "TArrayD", "Array of doubles", 0, 0, "BASE", 0x7139EF34U, 1, "", "", 0},
     }},
+    // $ rootinspect --facts=info tprofile.root TProfile TProfile2D
     {"TProfile", "tprofile.root", 7, 0x4BEDEE54U, {
         {"TStreamerBase", "TH1D", "1-Dim histograms (one double per channel)", 0, 0, "BASE", 0xF9B1569FU, 3, "", "", 0},
         {"TStreamerObjectAny", "fBinEntries", "number of entries per bin", 62, 24, "TArrayD", 0x00000000U, 0, "", "", 0},
@@ -189,6 +194,7 @@ inline const std::vector<InfoFact> &HistogramInfos()
     return facts;
 }
 
+// $ rootinspect --facts=payload gauss-h1.root h1d h1f
 const unsigned char k_h1d_payload[] = {
     0x40, 0x00, 0x02, 0xca, 0x00, 0x02, 0x40, 0x00, 0x02, 0x60, 0x00, 0x07, 0x40, 0x00, 0x00, 0x14,
     0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x08, 0x03, 0x68, 0x31, 0x64,
@@ -282,6 +288,7 @@ const unsigned char k_h1f_payload[] = {
     0x06, 0x7d, 0x42, 0xca, 0x66, 0x5b, 0x40, 0xf6, 0x66, 0x66, 0x40, 0x80, 0x00, 0x00,
 };
 
+// $ rootinspect --facts=payload gauss-h2.root h2d
 const unsigned char k_h2d_payload[] = {
     0x40, 0x00, 0x03, 0xc0, 0x00, 0x03, 0x40, 0x00, 0x02, 0xee, 0x00, 0x04, 0x40, 0x00, 0x02, 0xc8,
     0x00, 0x07, 0x40, 0x00, 0x00, 0x14, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
@@ -347,6 +354,7 @@ const unsigned char k_h2d_payload[] = {
 };
 
 
+// $ rootinspect --facts=hist gauss-h1.root h1d h1f
 // h1d: 10 bins over [-4, 4]; entries 10004.
 const double k_h1d_stats[5] = {0x1.38a0000000000p+13, 0x1.57f0000000464p+13, 0x1.7a6fffffffa6ep+13, 0x1.357d8ee842bf7p+8, 0x1.1679e43d9f05cp+16};
 const double k_h1d_sumw2[12] = {0x1.0000000000000p+1, 0x1.d0a3d70a3d70bp+2, 0x1.3f70a3d70a3d4p+6, 0x1.2adeb851eb847p+9, 0x1.d5c851eb8528fp+10, 0x1.ae751eb851f71p+11, 0x1.af36b851eb90bp+11, 0x1.e22f5c28f5cd3p+10, 0x1.290e147ae146fp+9, 0x1.bd47ae147ae06p+6, 0x1.0f0a3d70a3d71p+3, 0x1.0000000000000p+3};
@@ -355,6 +363,7 @@ const double k_h1d_array[12] = {0x1.0000000000000p+1, 0x1.a666666666666p+2, 0x1.
 const double k_h1f_stats[5] = {0x1.38a0000000000p+13, 0x1.57f0000000464p+13, 0x1.7a6fffffffa6ep+13, 0x1.357d8ee842bf7p+8, 0x1.1679e43d9f05cp+16};
 const double k_h1f_sumw2[12] = {0x1.0000000000000p+1, 0x1.d0a3d70a3d70bp+2, 0x1.3f70a3d70a3d4p+6, 0x1.2adeb851eb847p+9, 0x1.d5c851eb8528fp+10, 0x1.ae751eb851f71p+11, 0x1.af36b851eb90bp+11, 0x1.e22f5c28f5cd3p+10, 0x1.290e147ae146fp+9, 0x1.bd47ae147ae06p+6, 0x1.0f0a3d70a3d71p+3, 0x1.0000000000000p+3};
 const double k_h1f_array[12] = {0x1.0000000000000p+1, 0x1.a666660000000p+2, 0x1.22665a0000000p+6, 0x1.0fb35e0000000p+9, 0x1.ab11a20000000p+10, 0x1.8755400000000p+11, 0x1.8805440000000p+11, 0x1.b657f80000000p+10, 0x1.0e0cfa0000000p+9, 0x1.94ccb60000000p+6, 0x1.eccccc0000000p+2, 0x1.0000000000000p+2};
+// $ rootinspect --facts=hist gauss-h2.root h2d
 // h2d: 3 bins over [0, 3] x 3 bins over [0, 3]; entries 10008.
 const double k_h2d_stats[8] = {0x1.38c0000000000p+13, 0x1.52a0000000000p+13, 0x1.7c7c000000000p+16, -0x1.f61d3ce113fc0p+5, 0x1.b42cf669eb0f8p+15, 0x1.2ecc922ea55e8p+13, 0x1.5f34fa7a97548p+15, -0x1.77cb82cac21e0p+7};
 const double k_h2d_sumw2[25] = {0x1.7f88000000000p+13, 0x1.6de8000000000p+13, 0x1.7000000000000p+8, 0x1.b200000000000p+7, 0x1.6b68000000000p+13, 0x1.7968000000000p+13, 0x1.f500000000000p+8, 0x1.8100000000000p+8, 0x1.c800000000000p+7, 0x1.7178000000000p+13, 0x1.4ec0000000000p+10, 0x1.e800000000000p+8, 0x1.7b00000000000p+8, 0x1.d000000000000p+7, 0x1.5c00000000000p+7, 0x1.9600000000000p+9, 0x1.3a00000000000p+8, 0x1.ba00000000000p+7, 0x1.4800000000000p+7, 0x1.b800000000000p+6, 0x1.5708000000000p+13, 0x1.49f0000000000p+13, 0x1.a400000000000p+6, 0x1.0800000000000p+6, 0x1.4078000000000p+13};
@@ -368,6 +377,7 @@ const double k_h2d_array[25] = {0x1.5240000000000p+10, 0x1.2180000000000p+9, 0x1
 inline const std::vector<InfoFact> &TreeInfos()
 {
     static const std::vector<InfoFact> facts = {
+    // $ rootinspect --facts=info uproot-vectorVectorDouble.root TTree TBranch TBranchElement TLeafElement TLeaf TBranchRef TRefTable TObjArray
     {"TTree", "uproot-vectorVectorDouble.root", 19, 0x58A396EBU, {
         {"TStreamerBase", "TNamed", "The basis for a named object (name, title)", 67, 0, "BASE", 0xDFB74A3CU, 1, "", "", 0},
         {"TStreamerBase", "TAttLine", "Line attributes", 0, 0, "BASE", 0x94074549U, 2, "", "", 0},
@@ -469,11 +479,13 @@ inline const std::vector<InfoFact> &TreeInfos()
         {"TStreamerBasicType", "fLowerBound", "Lower bound of the array", 3, 4, "int", 0x00000000U, 0, "", "", 0},
         {"TStreamerBasicType", "fLast", "Last element in array containing an object", 3, 4, "int", 0x00000000U, 0, "", "", 0},
     }},
+    // $ rootinspect --facts=info uproot-simple.root TLeafI
     {"TLeafI", "uproot-simple.root", 1, 0x7E6AAE19U, {
         {"TStreamerBase", "TLeaf", "Leaf: description of a Branch data type", 0, 0, "BASE", 0x6D1E8152U, 2, "", "", 0},
         {"TStreamerBasicType", "fMinimum", "Minimum value if leaf range is specified", 3, 4, "int", 0x00000000U, 0, "", "", 0},
         {"TStreamerBasicType", "fMaximum", "Maximum value if leaf range is specified", 3, 4, "int", 0x00000000U, 0, "", "", 0},
     }},
+    // $ rootinspect --facts=info uproot-empty.root TLeafD
     {"TLeafD", "uproot-empty.root", 1, 0x118E8776U, {
         {"TStreamerBase", "TLeaf", "Leaf: description of a Branch data type", 0, 0, "BASE", 0x6D1E8152U, 2, "", "", 0},
         {"TStreamerBasicType", "fMinimum", "Minimum value if leaf range is specified", 8, 8, "double", 0x00000000U, 0, "", "", 0},
@@ -495,11 +507,13 @@ struct BasketFact {
 inline const std::vector<BasketFact> &Baskets()
 {
     static const std::vector<BasketFact> facts = {
+        // $ rootinspect --facts=basket uproot-stl_containers.root string
         {"string", "tree", 73, 32000, 1000, 5, 97,
          {0x03, 0x6f, 0x6e, 0x65, 0x03, 0x74, 0x77, 0x6f, 0x05, 0x74, 0x68, 0x72, 0x65, 0x65, 0x04,
           0x66, 0x6f, 0x75, 0x72, 0x04, 0x66, 0x69, 0x76, 0x65, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00,
           0x00, 0x49, 0x00, 0x00, 0x00, 0x4d, 0x00, 0x00, 0x00, 0x51, 0x00, 0x00, 0x00, 0x57, 0x00,
           0x00, 0x00, 0x5c, 0x00, 0x00, 0x00, 0x00}},
+        // $ rootinspect --facts=basket uproot-sample-6.20.04-zlib.root i4 f8
         {"i4", "sample", 71, 100, 4, 7, 99,
          {0xff, 0xff, 0xff, 0xf1, 0xff, 0xff, 0xff, 0xf2, 0xff, 0xff, 0xff, 0xf3, 0xff, 0xff, 0xff,
           0xf4, 0xff, 0xff, 0xff, 0xf5, 0xff, 0xff, 0xff, 0xf6, 0xff, 0xff, 0xff, 0xf7}},

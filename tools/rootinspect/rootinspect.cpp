@@ -1,30 +1,36 @@
 // rootinspect [--big-threshold BYTES] FILE: lists a ROOT file's header, records, keys and
 // StreamerInfo classes and checks its structure. Exit status 1 when a check fails.
+// rootinspect --facts=KIND FILE NAME...: prints facts of the file as C++ initialisers (see
+// usage below); exit status 1 when a name is not found.
 
+#include "Facts.h"
 #include "RootFileReader.h"
+
+#include <getopt.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char **argv) {
-    long long threshold = 2000000000;
-    if (argc == 4 && std::string(argv[1]) == "--big-threshold") {
-        threshold = std::atoll(argv[2]);
-        argv += 2;
-        argc -= 2;
-    }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: rootinspect [--big-threshold BYTES] FILE.root\n");
-        return 2;
-    }
+namespace {
+
+const char k_usage[] =
+    "usage: rootinspect [--big-threshold BYTES] FILE.root\n"
+    "       rootinspect --facts=KIND FILE.root NAME...\n"
+    "  --big-threshold BYTES  size from which the file must use 64-bit seeks (2000000000)\n"
+    "  --facts=info           StreamerInfo records of the classes NAME...\n"
+    "  --facts=payload        uncompressed payloads of the keys NAME...\n"
+    "  --facts=hist           bins, sums and contents of the histograms NAME...\n"
+    "  --facts=basket         first basket of the branches NAME..., with its header fields\n";
+
+int inspect(const char *path, long long threshold) {
     rootread::File f;
-    if (!f.Open(argv[1])) {
-        std::printf("%s: %s\n", argv[1], f.Error().c_str());
+    if (!f.Open(path)) {
+        std::printf("%s: %s\n", path, f.Error().c_str());
         return 1;
     }
     const rootread::Header &h = f.GetHeader();
-    std::printf("%s: version %d, %s layout, fEND %lld, compression %d\n", argv[1], h.version,
+    std::printf("%s: version %d, %s layout, fEND %lld, compression %d\n", path, h.version,
                 h.big ? "64-bit" : "32-bit", static_cast<long long>(h.end), h.compress);
     std::vector<rootread::Key> records;
     std::string err;
@@ -55,4 +61,64 @@ int main(int argc, char **argv) {
     std::printf(problems.empty() ? "structure: ok\n" : "structure: %zu problem(s)\n",
                 problems.size());
     return problems.empty() ? 0 : 1;
+}
+
+int facts(rootread::FactKind kind, const char *path, const std::vector<std::string> &names) {
+    rootread::File f;
+    std::string err;
+    if (!f.Open(path)) {
+        std::fprintf(stderr, "%s: %s\n", path, f.Error().c_str());
+        return 1;
+    }
+    if (!rootread::PrintFacts(stdout, f, path, kind, names, err)) {
+        std::fprintf(stderr, "%s: %s\n", path, err.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    static const option options[] = {{"big-threshold", required_argument, nullptr, 'b'},
+                                     {"facts", required_argument, nullptr, 'f'},
+                                     {"help", no_argument, nullptr, 'h'},
+                                     {nullptr, 0, nullptr, 0}};
+    long long threshold = 2000000000;
+    bool wantFacts = false;
+    rootread::FactKind kind = rootread::FactKind::Info;
+    int opt;
+    while ((opt = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
+        switch (opt) {
+        case 'b': {
+            char *end = nullptr;
+            threshold = std::strtoll(optarg, &end, 10);
+            if (end == optarg || *end || threshold <= 0) {
+                std::fprintf(stderr, "rootinspect: bad --big-threshold %s\n", optarg);
+                return 2;
+            }
+            break;
+        }
+        case 'f':
+            wantFacts = true;
+            if (!rootread::ParseFactKind(optarg, kind)) {
+                std::fprintf(stderr, "rootinspect: unknown kind of facts %s\n%s", optarg, k_usage);
+                return 2;
+            }
+            break;
+        case 'h':
+            std::fputs(k_usage, stdout);
+            return 0;
+        default:
+            std::fputs(k_usage, stderr);
+            return 2;
+        }
+    }
+    const int rest = argc - optind;
+    if (wantFacts ? rest < 2 : rest != 1) {
+        std::fputs(k_usage, stderr);
+        return 2;
+    }
+    if (!wantFacts) return inspect(argv[optind], threshold);
+    return facts(kind, argv[optind], std::vector<std::string>(argv + optind + 1, argv + argc));
 }
