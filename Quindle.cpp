@@ -111,95 +111,103 @@ class Progress {
     std::chrono::steady_clock::time_point fLast = fStart;
 };
 
-} // namespace
 
-// The data file path and the external path (or null), as given on the command line. The
-// status of the conversion goes to *status when it is not null.
-void Quindle(char *datafile, char *extpath, int *status = nullptr) {
-    int result = 0;
-    line(kSeparator);
-    line("Decoding raw data...");
-    line(kSeparator);
+// Where the ROOT file goes: the folder RootFiles beside the data file (or under the external
+// path), and in it the data file's name with ".orv" replaced by ".root". Without any "/" the
+// whole data file path is both the folder part and the name.
+struct OutputPaths {
+    std::string folder;
+    TString rootfile;
+};
 
-    gROOT->ProcessLine("#include <vector>");
-
-    // The data file's folder (or the external path) and its name; without any "/" the whole
-    // path is both.
+OutputPaths output_paths(const char *datafile, const char *extpath) {
     const std::string path(datafile);
     const size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? path : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (extpath) dir = extpath;
-    const std::string folder = dir + "/RootFiles";
-    TString rootfile = (folder + "/" + base).c_str();
-    rootfile.ReplaceAll(".orv", ".root");
+    OutputPaths out;
+    out.folder = dir + "/RootFiles";
+    out.rootfile = (out.folder + "/" + base).c_str();
+    out.rootfile.ReplaceAll(".orv", ".root");
+    return out;
+}
 
+void make_output_folder(const std::string &folder) {
     line("Create a folder named RootFiles");
     line("Setting output to: mkdir " + folder);
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
         line("Could not create folder " + folder + ": " + std::strerror(errno));
+}
 
-    TFile *f = TFile::Open(rootfile.Data(), "RECREATE", "", 1);
-    if (!f) {
-        line(std::string("Error! Could not create the ROOT file ") + rootfile.Data() +
-             ", nothing converted.");
-        if (status) *status = 1;
-        return;
+// The run's histograms. They are made after the ROOT file was opened, so each registers with
+// the file, which owns the heap ones; the seven TH1F live here and die after the file closed.
+struct Histograms {
+    TH1F PedByGain{"histo_PedByGain", "histo_PedByGain", 256, 0, 256};
+    TH1F NoiseByGain{"histo_NoiseByGain", "histo_NoiseByGain", 256, 0, 256};
+    TH1F Gain{"histo_Gain", "histo_Gain", 256, 0, 256};
+    TH1F Signal20{"histo_Signal20", "Signal calculated by Orvella > 20, distribution over the strips",
+                  256, 0, 256};
+    TH1F Signal40{"histo_Signal40", "Signal calculated by Orvella > 40, distribution over the strips",
+                  256, 0, 256};
+    TH1F Signal60{"histo_Signal60", "Signal calculated by Orvella > 60, distribution over the strips",
+                  256, 0, 256};
+    TH1F TDC{"histo_TDC", "TDC distribution, ADC > 40", 50, 0, 50};
+    TH2D *ADCvsEv = nullptr;
+    TH1D *ADC[256] = {};
+
+    // The heap ones come after the run's date was taken, as the file's key order shows.
+    void book_heap() {
+        ADCvsEv = new TH2D("ADCvsEv_%d", "ADCvsEv_%d", 100000, -0.5, 99999.5, 200, 399.5, 600.5);
+        for (int i = 0; i < 256; ++i)
+            ADC[i] = new TH1D(Form("ADC_ch_%d", i), Form("ADC_ch_%d", i), 1024, -0.5, 1023.5);
     }
+};
 
-    AsciiRoot a(datafile, nullptr, nullptr);
-    if (!a.is_open()) result = 1;
-
-    TH1F histo_PedByGain("histo_PedByGain", "histo_PedByGain", 256, 0, 256);
-    TH1F histo_NoiseByGain("histo_NoiseByGain", "histo_NoiseByGain", 256, 0, 256);
-    TH1F histo_Gain("histo_Gain", "histo_Gain", 256, 0, 256);
-    TH1F histo_Signal20("histo_Signal20",
-                        "Signal calculated by Orvella > 20, distribution over the strips", 256, 0,
-                        256);
-    TH1F histo_Signal40("histo_Signal40",
-                        "Signal calculated by Orvella > 40, distribution over the strips", 256, 0,
-                        256);
-    TH1F histo_Signal60("histo_Signal60",
-                        "Signal calculated by Orvella > 60, distribution over the strips", 256, 0,
-                        256);
-    TH1F histo_TDC("histo_TDC", "TDC distribution, ADC > 40", 50, 0, 50);
-
-    // Without a data file there is no run type and no date.
-    std::string Date = a.is_open() ? a.date() : "";
-
-    auto *h2 = new TH2D("ADCvsEv_%d", "ADCvsEv_%d", 100000, -0.5, 99999.5, 200, 399.5, 600.5);
-    TH1D *h[256];
-    for (int i = 0; i < 256; ++i)
-        h[i] = new TH1D(Form("ADC_ch_%d", i), Form("ADC_ch_%d", i), 1024, -0.5, 1023.5);
-
+// The variables the "Header" tree's branches point to.
+struct HeaderEntry {
     int NEvents = 0, RunType = 0;
     std::vector<double> PedByGain, NoiseByGain, Gain;
-    auto *header = new TTree("Header", "Header", 99);
-    header->Branch("NEvents", &NEvents, 32000, 99);
-    header->Branch("RunType", &RunType, 32000, 99);
-    header->Branch("PedByGain", &PedByGain, 32000, 99);
-    header->Branch("NoiseByGain", &NoiseByGain, 32000, 99);
-    header->Branch("Gain", &Gain, 32000, 99);
-    header->Branch("Date", &Date, 32000, 99);
+    std::string Date;
+};
 
-    NEvents = a.get_nevents();
-    line("Number of events in the Orvella file: " + std::to_string(NEvents));
-    RunType = a.is_open() ? a.type() : -1;
+TTree *book_header_tree(HeaderEntry &v) {
+    auto *header = new TTree("Header", "Header", 99);
+    header->Branch("NEvents", &v.NEvents, 32000, 99);
+    header->Branch("RunType", &v.RunType, 32000, 99);
+    header->Branch("PedByGain", &v.PedByGain, 32000, 99);
+    header->Branch("NoiseByGain", &v.NoiseByGain, 32000, 99);
+    header->Branch("Gain", &v.Gain, 32000, 99);
+    header->Branch("Date", &v.Date, 32000, 99);
+    return header;
+}
+
+// Counts the events, copies the header's calibration into the entry and the three
+// calibration histograms, and fills the one entry.
+void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
+    v.NEvents = a.get_nevents();
+    line("Number of events in the Orvella file: " + std::to_string(v.NEvents));
+    // Without a data file there is no run type.
+    v.RunType = a.is_open() ? a.type() : -1;
     for (int i = 0; i < 256; ++i) {
-        Gain.push_back(a.get_gain(i));
-        PedByGain.push_back(a.ped(i));
-        NoiseByGain.push_back(a.noise(i));
-        histo_Gain.SetBinContent(i + 1, a.get_gain(i));
-        histo_PedByGain.SetBinContent(i + 1, a.ped(i));
-        histo_NoiseByGain.SetBinContent(i + 1, a.noise(i));
+        v.Gain.push_back(a.get_gain(i));
+        v.PedByGain.push_back(a.ped(i));
+        v.NoiseByGain.push_back(a.noise(i));
+        h.Gain.SetBinContent(i + 1, a.get_gain(i));
+        h.PedByGain.SetBinContent(i + 1, a.ped(i));
+        h.NoiseByGain.SetBinContent(i + 1, a.noise(i));
     }
     header->Fill();
     line("Information in the header:");
     header->Print("");
     line(kSeparator);
-    line("Date from Orvella file: " + Date);
+    line("Date from Orvella file: " + v.Date);
     line(kSeparator);
+}
 
+// One "EventInfo" entry and the histogram fills per event.
+void convert_events(AsciiRoot &a, int NEvents, const std::vector<double> &PedByGain,
+                    Histograms &h) {
     int n = 0;
     std::vector<unsigned short> ADC;
     ADC.reserve(256);
@@ -219,18 +227,18 @@ void Quindle(char *datafile, char *extpath, int *status = nullptr) {
                 const unsigned short value = a.data(i);
                 // Above its pedestal by more than the threshold, strictly.
                 const double above = static_cast<double>(value) - PedByGain[i];
-                if (above > 20) histo_Signal20.Fill(i);
-                if (above > 40) histo_Signal40.Fill(i);
-                if (above > 60) histo_Signal60.Fill(i);
+                if (above > 20) h.Signal20.Fill(i);
+                if (above > 40) h.Signal40.Fill(i);
+                if (above > 60) h.Signal60.Fill(i);
                 ADC.push_back(value);
-                h[i]->Fill(value);
-                if (i == 200) h2->Fill(e, value);
+                h.ADC[i]->Fill(value);
+                if (i == 200) h.ADCvsEv->Fill(e, value);
             }
             n = e + 1;
             TDCTime = a.time();
             for (int i = 0; i < 256; ++i) {
                 if (static_cast<double>(ADC[i]) - PedByGain[i] > 40) {
-                    histo_TDC.Fill(TDCTime, 1);
+                    h.TDC.Fill(TDCTime, 1);
                     break;
                 }
             }
@@ -241,15 +249,54 @@ void Quindle(char *datafile, char *extpath, int *status = nullptr) {
     }
     line("Information in the data: ");
     info->Print("");
+}
 
-    a.close();
+// The 257 heap histograms are written on their own first and then once more by the file's
+// Write: readers of these files expect two cycles of each (;1 and ;2), and one of the rest.
+bool write_file(TFile *f, Histograms &h) {
     for (int i = 0; i < 256; ++i)
-        h[i]->Write();
-    h2->Write();
+        h.ADC[i]->Write();
+    h.ADCvsEv->Write();
     f->Write();
     f->Close("");
-    if (f->TestWriteError()) {
-        line(std::string("Error! The ROOT file ") + rootfile.Data() +
+    return !f->TestWriteError();
+}
+
+} // namespace
+
+// The data file path and the external path (or null), as given on the command line. The
+// status of the conversion goes to *status when it is not null.
+void Quindle(char *datafile, char *extpath, int *status = nullptr) {
+    int result = 0;
+    line(kSeparator);
+    line("Decoding raw data...");
+    line(kSeparator);
+    gROOT->ProcessLine("#include <vector>");
+
+    const OutputPaths out = output_paths(datafile, extpath);
+    make_output_folder(out.folder);
+    TFile *f = TFile::Open(out.rootfile.Data(), "RECREATE", "", 1);
+    if (!f) {
+        line(std::string("Error! Could not create the ROOT file ") + out.rootfile.Data() +
+             ", nothing converted.");
+        if (status) *status = 1;
+        return;
+    }
+
+    AsciiRoot a(datafile, nullptr, nullptr);
+    if (!a.is_open()) result = 1;
+    Histograms h;
+    HeaderEntry header;
+    // Without a data file there is no date.
+    header.Date = a.is_open() ? a.date() : "";
+    h.book_heap();
+    TTree *header_tree = book_header_tree(header);
+    fill_header(a, header_tree, header, h);
+    convert_events(a, header.NEvents, header.PedByGain, h);
+    a.close();
+
+    if (!write_file(f, h)) {
+        line(std::string("Error! The ROOT file ") + out.rootfile.Data() +
              " could not be written completely.");
         result = 1;
     }

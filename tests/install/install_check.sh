@@ -17,4 +17,9 @@ cd "$src"
     "$build/Orvella/liborvella.a" "$build/rootlite/librootlite.a" -lz -o "$tmp/from_sources"
 "$tmp/from_sources" "$sample" "$tmp/from_sources.root"
 "$build/tools/rootinspect/rootinspect" "$tmp/installed.root" > /dev/null
+# The library's internals are not installed, and a user's own names do not clash with them.
+test ! -e "$tmp/prefix/include/Orvella/detail"
+"$cxx" -std=c++17 -I"$tmp/prefix/include/Orvella" -I"$tmp/prefix/include/rootlite" \
+    "$src/tests/install/own_names.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" -lz -o "$tmp/own_names"
+"$tmp/own_names" "$sample" > /dev/null
 echo "installed and source-tree builds work"

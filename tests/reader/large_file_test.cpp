@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "StdoutCapture.h"
 #include "TempDir.h"
+#include "detail/DataStream.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(LargeFile, StreamSeeksAndTellsBeyond4GiB) {
     const std::int64_t at = 4 * kGiB + 100;
     if (!sparse_file(path, 5 * kGiB, {{at, mark}})) GTEST_SKIP() << "no sparse files here";
 
-    DataStream in;
+    orvella::detail::DataStream in;
     ASSERT_TRUE(in.open(path.c_str()));
     EXPECT_EQ(in.remaining(), 5 * kGiB);
     ASSERT_TRUE(in.seek(at));

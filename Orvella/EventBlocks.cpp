@@ -1,0 +1,174 @@
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64 // 64-bit file offsets on 32-bit systems too
+#endif
+
+// The blocks after the header: events, the callbacks' blocks, counting and bulk reading.
+#include "AsciiRoot.h"
+#include "detail/DataStream.h"
+#include "detail/Format.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iostream>
+
+using namespace orvella::detail;
+
+namespace {
+
+constexpr char kSeparator[] = "==================================================";
+
+} // namespace
+
+bool AsciiRoot::read_payload(std::uint32_t size, std::vector<char> &buf) {
+    DataStream &in = *_ifile;
+    std::int64_t left = in.remaining();
+    // The callbacks take the size as int.
+    if (size > static_cast<std::uint32_t>(INT_MAX)) {
+        in.skip_to_end();
+        return false;
+    }
+    if (left >= 0 && static_cast<std::int64_t>(size) > left && in.refresh_size())
+        left = in.remaining(); // the file may have grown since it was opened
+    if (left >= 0) {
+        if (static_cast<std::int64_t>(size) > left) {
+            in.skip_to_end();
+            return false;
+        }
+        // A short read here (file shrunk, read error) leaves zeros in the unread part.
+        buf.assign(size, 0);
+        in.read(buf.data(), size);
+        return true;
+    }
+    // A pipe cannot tell what remains: grow with the bytes that actually arrive.
+    buf.clear();
+    while (buf.size() < size) {
+        std::size_t chunk = std::min<std::size_t>(size - buf.size(), DataStream::kBufferSize);
+        std::size_t old = buf.size();
+        buf.resize(old + chunk);
+        std::size_t got = in.read(buf.data() + old, chunk);
+        if (got < chunk) {
+            buf.resize(old + got);
+            if (in.eof()) return false;
+            buf.resize(size, 0);
+            return true;
+        }
+    }
+    return true;
+}
+
+void AsciiRoot::read_record_528() {
+    const unsigned char *p = _ifile->take(kRecord528);
+    if (!p) return; // a record cut short leaves the event record as it was
+    _clock = le32(p);
+    _temp = le16(p + 4);
+    le16_array(_data, p + 6, kNChan);
+    std::memcpy(_value, p + 520, 8);
+    std::memset(_chip_header, 0, sizeof _chip_header);
+}
+
+void AsciiRoot::read_record_590() {
+    const unsigned char *p = _ifile->take(kRecord590);
+    if (!p) return;
+    std::memcpy(_value, p, 8);
+    _clock = le32(p + 8);
+    _temp = le16(p + 12);
+    std::memcpy(_chip_header[0], p + 14, 32);
+    le16_array(_data, p + 46, kChipChan);
+    std::memcpy(_chip_header[1], p + 302, 32);
+    le16_array(_data + kChipChan, p + 334, kChipChan);
+}
+
+int AsciiRoot::read_event() {
+    if (!_ifile) return -1;
+    DataStream &in = *_ifile;
+
+    if (_version == 0) {
+        read_record_528();
+    } else {
+        std::vector<char> payload;
+        for (;;) {
+            std::uint32_t word;
+            if (!in.read_u32(word)) return -1;
+            if (word >> 16 != kMarker) continue;
+            std::uint32_t type = word & kTypeMask;
+            if (type > kEndOfRun) {
+                std::cout << "Unknown block data type: " << std::hex << word << " - " << type
+                          << std::dec << std::endl;
+                continue;
+            }
+            std::uint32_t size;
+            if (!in.read_u32(size)) break;
+            if (type == kEvent && !(word & kUserFlag)) {
+                if (_version == 1)
+                    read_record_528();
+                else
+                    read_record_590();
+                break;
+            }
+            if (type == kEvent) reset_data();
+            if (!read_payload(size, payload)) break;
+            // Never a null pointer, even for an empty payload.
+            static const char kNothing = 0;
+            const char *data = payload.empty() ? &kNothing : payload.data();
+            int n = static_cast<int>(size);
+            switch (type) {
+            case kNewFile:
+                new_file(n, data);
+                break;
+            case kStartOfRun:
+                start_of_run(n, data);
+                break;
+            case kCheckPoint:
+                check_point(n, data);
+                break;
+            case kEndOfRun:
+                end_of_run(n, data);
+                break;
+            default:
+                new_data_block(n, data);
+                break;
+            }
+            if (type == kEvent || !in.good()) break;
+        }
+    }
+    if (in.eof()) {
+        std::cout << "End of file" << std::endl;
+        return -1;
+    }
+    if (in.bad()) {
+        std::cout << "Problems with data file" << std::endl;
+        return -1;
+    }
+    return 0;
+}
+
+int AsciiRoot::get_nevents() {
+    if (!_ifile) return 0;
+    int count = 0;
+    while (read_event() == 0)
+        ++count;
+    rewind();
+    return count;
+}
+
+void AsciiRoot::get_ADC_time_temp_values(unsigned short *adc, double *time_values,
+                                         double *temp_values, int nchan, int max_events) {
+    if (!_ifile) return;
+    std::cout << kSeparator << std::endl;
+    std::cout << "Saving ADC values..." << std::endl;
+    std::cout << kSeparator << std::endl;
+
+    // At most the 256 channels there are; the rest of a wider slot is zeroed.
+    std::size_t width = nchan > 0 ? static_cast<std::size_t>(nchan) : 0;
+    std::size_t copied = width < std::size_t(kNChan) ? width : std::size_t(kNChan);
+    for (int e = 0;; ++e) {
+        if (read_event() != 0 || e >= max_events) break;
+        time_values[e] = time();
+        temp_values[e] = temp();
+        unsigned short *slot = adc + width * static_cast<std::size_t>(e);
+        std::memcpy(slot, _data, copied * sizeof(unsigned short));
+        if (width > copied) std::memset(slot + copied, 0, (width - copied) * sizeof *slot);
+    }
+    rewind();
+}
