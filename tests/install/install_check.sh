@@ -1,20 +1,20 @@
 #!/bin/sh
-# install_check.sh SOURCE_DIR BUILD_DIR CXX SAMPLE: installs into a temporary prefix, then
+# install_check.sh SOURCE_DIR BUILD_DIR CXX SAMPLE [LIBS]: installs into a temporary prefix, then
 # builds a user program twice (against the installed tree, and with -IOrvella
 # -Irootlite/include from the sources) and runs both on the sample run.
 set -eu
-src=$1; build=$2; cxx=$3; sample=$4
+src=$1; build=$2; cxx=$3; sample=$4; libs=${5:--lz}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" > /dev/null
 libdir=$(ls -d "$tmp"/prefix/lib* | head -n 1)
 test -x "$tmp/prefix/bin/Quindle"
 "$cxx" -std=c++17 -I"$tmp/prefix/include/Orvella" -I"$tmp/prefix/include/rootlite" \
-    "$src/tests/install/user_program.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" -lz -o "$tmp/installed"
+    "$src/tests/install/user_program.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" $libs -o "$tmp/installed"
 "$tmp/installed" "$sample" "$tmp/installed.root"
 cd "$src"
 "$cxx" -std=c++17 -IOrvella -Irootlite/include tests/install/user_program.cpp \
-    "$build/Orvella/liborvella.a" "$build/rootlite/librootlite.a" -lz -o "$tmp/from_sources"
+    "$build/Orvella/liborvella.a" "$build/rootlite/librootlite.a" $libs -o "$tmp/from_sources"
 "$tmp/from_sources" "$sample" "$tmp/from_sources.root"
 "$build/tools/rootinspect/rootinspect" "$tmp/installed.root" > /dev/null
 # The library's internals are not installed, and a user's own names do not clash with them.

@@ -34,8 +34,10 @@ class Compressor {
 };
 
 // The compressor for a file's compression setting (100 * algorithm + level); null for level 0.
-// zlib serves every algorithm for now.
+// Every algorithm writes zlib streams: with ISA-L where the build found it, else with zlib.
 std::unique_ptr<Compressor> MakeCompressor(int settings);
+// The library MakeCompressor uses: "isa-l" or "zlib".
+const char *CompressionLibrary();
 
 constexpr size_t kMaxBlock = 0xFFFFFF;
 constexpr size_t kBlockHeader = 9;
