@@ -31,8 +31,9 @@ bench: configure
 	$(BUILD)/bench/tree/bench_tree
 	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
 
+# PREFIX any folder you may write to; DESTDIR stages the tree for a package.
 install: all libs
-	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR='$(DESTDIR)' $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) ./Quindle
