@@ -27,8 +27,10 @@ class TROOT : public TDirectory {
     void SetBatch(Bool_t batch = kTRUE) { fBatch = batch; }
     const char *GetVersion() const { return "6.08/06"; }
     Int_t GetVersionInt() const { return 60806; }
-    // Makes ROOT's default canvas "c1", as drawing without a pad does.
+    // Makes ROOT's default canvas "c1", as drawing without a pad does, with the maker the
+    // pad library registers.
     void MakeDefCanvas() const;
+    static void SetMakeDefCanvas(void (*maker)());
     // Closes every open file (done automatically when the program ends).
     void CloseFiles();
 

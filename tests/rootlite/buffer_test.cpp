@@ -4,7 +4,7 @@
 #include "TH1.h"
 #include "TNamed.h"
 #include "io/Buffer.h"
-#include "io/ClassDesc.h"
+#include "base/ClassBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -183,3 +183,21 @@ TEST(Strings, ReplaceAllTable) {
         EXPECT_STREQ(s.Data(), c.result) << c.text;
     }
 }
+
+TEST(Directory, DrawingWithoutAPadMakesTheDefaultCanvas) {
+    while (gROOT->GetListOfCanvases()->GetSize() > 0)
+        delete gROOT->GetListOfCanvases()->At(0);
+    ASSERT_EQ(gPad, nullptr);
+    TH1::AddDirectory(kFALSE);
+    auto *h = new TH1D("undrawn", "", 2, 0, 1);
+    TH1::AddDirectory(kTRUE);
+    h->Draw();
+    auto *c1 = dynamic_cast<TCanvas *>(gROOT->GetListOfCanvases()->FindObject("c1"));
+    ASSERT_NE(c1, nullptr) << "ROOT's default canvas";
+    EXPECT_EQ(gPad, c1);
+    EXPECT_EQ(c1->GetWindowWidth(), 700);
+    EXPECT_EQ(c1->GetWindowHeight(), 500);
+    EXPECT_EQ(c1->GetListOfPrimitives()->At(0), h);
+    delete h;
+    delete c1;
+}

@@ -1,102 +1,152 @@
-// Descriptions of the base classes: TObject, TNamed, TString, the attribute classes and the
-// collections.
+// Member tables of the base classes: TObject, TNamed, TString, the attribute classes and the
+// collections; the writers they share (object pointers, collection headers).
 
 #include "TAttFill.h"
 #include "TAttLine.h"
 #include "TAttMarker.h"
 #include "TCollection.h"
 #include "TNamed.h"
-#include "io/ClassDesc.h"
-#include "io/ClassVersions.h"
+#include "base/ClassBuilder.h"
 
 #include <cstring>
 
 namespace rootlite {
 
+Element StringElement(const char *name, const char *title) {
+    Element e;
+    e.kind = Kind::String;
+    e.name = name;
+    e.title = title;
+    e.type = kTString;
+    e.size = 24;
+    e.typeName = "TString";
+    e.cls = &::TString_Class;
+    return e;
+}
+
+void WriteObjectPointer(WBuffer &b, const TObject *obj) {
+    if (!obj) {
+        b.U32(0);
+        return;
+    }
+    uint32_t tag;
+    if (b.FindObjectTag(obj, tag)) {
+        b.U32(tag);
+        return;
+    }
+    b.AddObjectTag(obj, b.TagHere());
+    const WBuffer::Mark m = b.ReserveByteCount();
+    TClass *cl = obj->IsA();
+    WriteClassTag(b, cl);
+    StreamObject(b, *cl, dynamic_cast<const void *>(obj));
+    b.SetByteCount(m);
+}
+
+void WriteTObjectPart(WBuffer &b, UInt_t uniqueID, UInt_t bits) {
+    b.Version(versions::TObject);
+    b.U32(uniqueID);
+    b.U32(bits);
+}
+
+void WriteCollectionHeader(WBuffer &b, Version_t version, UInt_t bits, const char *name,
+                           UInt_t uniqueID) {
+    b.Version(version);
+    WriteTObjectPart(b, uniqueID, bits);
+    b.String(name, std::strlen(name));
+}
+
 namespace {
-TClass *infoClass(const char *name, const char *title, Version_t version,
-                  std::vector<Element> elements) {
-    auto *d = new ClassDesc;
-    d->elements = std::move(elements);
-    return ClassDesc::Make(name, title, version, d);
+// An object's bits as written: the reference mark is ROOT's in-memory bookkeeping only.
+UInt_t bitsOnFile(const TObject &o) {
+    return o.TestBits(~static_cast<UInt_t>(TObject::kIsReferenced));
 }
 } // namespace
 
 template <> struct Describe<TObject> {
+    static constexpr const char *kName = "TObject", *kTitle = "Basic ROOT object";
+    static constexpr Version_t kVersion = versions::TObject;
     static void Build(ClassBuilder<TObject> &c) {
         c.Add(BasicElement("fUniqueID", "object unique identifier", kUInt, "unsigned int", 4));
         c.Add(BasicElement("fBits", "bit field status word", kBits, "unsigned int", 4));
-        // ROOT streams TObject by hand: version, fUniqueID, fBits, without a byte count.
         c.Custom([](WBuffer &b, const void *o) {
             const TObject *obj = static_cast<const TObject *>(o);
-            b.Version(versions::TObject);
-            b.U32(obj->fUniqueID);
-            b.U32(obj->fBits & ~static_cast<UInt_t>(TObject::kIsReferenced));
+            WriteTObjectPart(b, obj->GetUniqueID(), bitsOnFile(*obj));
         });
     }
 };
 
 template <> struct Describe<TNamed> {
+    static constexpr const char *kName = "TNamed",
+                                *kTitle = "The basis for a named object (name, title)";
+    static constexpr Version_t kVersion = versions::TNamed;
     static void Build(ClassBuilder<TNamed> &c) {
         c.Base<TObject>();
-        c.String<&TNamed::fName>("fName", "object identifier");
-        c.String<&TNamed::fTitle>("fTitle", "object title");
+        c.Member<&TNamed::fName>("fName", "object identifier");
+        c.Member<&TNamed::fTitle>("fTitle", "object title");
     }
 };
 
 template <> struct Describe<TAttLine> {
+    static constexpr const char *kName = "TAttLine", *kTitle = "Line attributes";
+    static constexpr Version_t kVersion = versions::TAttLine;
     static void Build(ClassBuilder<TAttLine> &c) {
-        c.Basic<&TAttLine::fLineColor>("fLineColor", "Line color");
-        c.Basic<&TAttLine::fLineStyle>("fLineStyle", "Line style");
-        c.Basic<&TAttLine::fLineWidth>("fLineWidth", "Line width");
+        c.Member<&TAttLine::fLineColor>("fLineColor", "Line color");
+        c.Member<&TAttLine::fLineStyle>("fLineStyle", "Line style");
+        c.Member<&TAttLine::fLineWidth>("fLineWidth", "Line width");
     }
 };
 
 template <> struct Describe<TAttFill> {
+    static constexpr const char *kName = "TAttFill", *kTitle = "Fill area attributes";
+    static constexpr Version_t kVersion = versions::TAttFill;
     static void Build(ClassBuilder<TAttFill> &c) {
-        c.Basic<&TAttFill::fFillColor>("fFillColor", "Fill area color");
-        c.Basic<&TAttFill::fFillStyle>("fFillStyle", "Fill area style");
+        c.Member<&TAttFill::fFillColor>("fFillColor", "Fill area color");
+        c.Member<&TAttFill::fFillStyle>("fFillStyle", "Fill area style");
     }
 };
 
 template <> struct Describe<TAttMarker> {
+    static constexpr const char *kName = "TAttMarker", *kTitle = "Marker attributes";
+    static constexpr Version_t kVersion = versions::TAttMarker;
     static void Build(ClassBuilder<TAttMarker> &c) {
-        c.Basic<&TAttMarker::fMarkerColor>("fMarkerColor", "Marker color");
-        c.Basic<&TAttMarker::fMarkerStyle>("fMarkerStyle", "Marker style");
-        c.Basic<&TAttMarker::fMarkerSize>("fMarkerSize", "Marker size");
+        c.Member<&TAttMarker::fMarkerColor>("fMarkerColor", "Marker color");
+        c.Member<&TAttMarker::fMarkerStyle>("fMarkerStyle", "Marker style");
+        c.Member<&TAttMarker::fMarkerSize>("fMarkerSize", "Marker size");
     }
 };
 
 template <> struct Describe<TCollection> {
+    static constexpr const char *kName = "TCollection", *kTitle = "Collection abstract base class";
+    static constexpr Version_t kVersion = versions::TCollection;
     static void Build(ClassBuilder<TCollection> &c) {
         c.Base<TObject>();
-        c.String<&TCollection::fName>("fName", "name of the collection");
-        c.Basic<&TCollection::fSize>("fSize", "number of elements in collection");
+        c.Member<&TCollection::fName>("fName", "name of the collection");
+        c.Member<&TCollection::fSize>("fSize", "number of elements in collection");
     }
 };
 
 template <> struct Describe<TSeqCollection> {
+    static constexpr const char *kName = "TSeqCollection", *kTitle = "Sequenceable collection ABC";
+    static constexpr Version_t kVersion = versions::TSeqCollection;
     static void Build(ClassBuilder<TSeqCollection> &c) {
         c.Base<TCollection>();
         // Streamed by hand, so the record lists no member, but the checksum counts it.
-        Element sorted =
-            BasicElement("fSorted", "true if collection has been sorted", kBool, "bool", 1);
-        sorted.checksumOnly = true;
-        c.Add(sorted);
+        c.ChecksumOnly(
+            BasicElement("fSorted", "true if collection has been sorted", kBool, "bool", 1));
     }
 };
 
 // TList's own streamer: the collection header, then each object as a pointer with its option.
 template <> struct Describe<TList> {
+    static constexpr const char *kName = "TList", *kTitle = "Doubly linked list";
+    static constexpr Version_t kVersion = versions::TList;
     static void Build(ClassBuilder<TList> &c) {
         c.Base<TSeqCollection>();
         c.Custom([](WBuffer &b, const void *o) {
             const TList *l = static_cast<const TList *>(o);
             b.TagClass(TList::Class());
             const WBuffer::Mark m = b.ReserveByteCount();
-            b.Version(versions::TList);
-            StreamObject(b, *TObject::Class(), static_cast<const TObject *>(l));
-            b.String(l->fName.Data(), static_cast<size_t>(l->fName.Length()));
+            WriteCollectionHeader(b, kVersion, bitsOnFile(*l), l->fName.Data(), l->GetUniqueID());
             b.I32(l->GetSize());
             for (Int_t i = 0; i < l->GetSize(); ++i) {
                 WriteObjectPointer(b, l->At(i));
@@ -109,18 +159,18 @@ template <> struct Describe<TList> {
 };
 
 template <> struct Describe<TObjArray> {
+    static constexpr const char *kName = "TObjArray", *kTitle = "An array of objects";
+    static constexpr Version_t kVersion = versions::TObjArray;
     static void Build(ClassBuilder<TObjArray> &c) {
         c.Base<TSeqCollection>();
-        c.Basic<&TObjArray::fLowerBound>("fLowerBound", "Lower bound of the array");
+        c.Member<&TObjArray::fLowerBound>("fLowerBound", "Lower bound of the array");
         c.Add(BasicElement("fLast", "Last element in array containing an object", kInt, "int", 4));
-        // On file: the header, the name, the number of slots, the lower bound, the slots.
+        // On file: the header, the number of slots, the lower bound, the slots.
         c.Custom([](WBuffer &b, const void *o) {
             const TObjArray *a = static_cast<const TObjArray *>(o);
             b.TagClass(TObjArray::Class());
             const WBuffer::Mark m = b.ReserveByteCount();
-            b.Version(versions::TObjArray);
-            StreamObject(b, *TObject::Class(), static_cast<const TObject *>(a));
-            b.String(a->fName.Data(), static_cast<size_t>(a->fName.Length()));
+            WriteCollectionHeader(b, kVersion, bitsOnFile(*a), a->fName.Data(), a->GetUniqueID());
             b.I32(a->GetEntriesFast());
             b.I32(a->fLowerBound);
             for (TObject *slot : a->fCont)
@@ -132,60 +182,53 @@ template <> struct Describe<TObjArray> {
 
 } // namespace rootlite
 
+using rootlite::DescribedClass;
+
 TClass *TObject::Class() {
-    return rootlite::DescribedClass<TObject>("TObject", "Basic ROOT object",
-                                             rootlite::versions::TObject);
+    return DescribedClass<TObject>();
 }
 TClass *TObject::IsA() const {
     return TObject::Class();
 }
 TClass *TNamed::Class() {
-    return rootlite::DescribedClass<TNamed>("TNamed", "The basis for a named object (name, title)",
-                                            rootlite::versions::TNamed);
+    return DescribedClass<TNamed>();
 }
 TClass *TAttLine::Class() {
-    return rootlite::DescribedClass<TAttLine>("TAttLine", "Line attributes",
-                                              rootlite::versions::TAttLine);
+    return DescribedClass<TAttLine>();
 }
 TClass *TAttFill::Class() {
-    return rootlite::DescribedClass<TAttFill>("TAttFill", "Fill area attributes",
-                                              rootlite::versions::TAttFill);
+    return DescribedClass<TAttFill>();
 }
 TClass *TAttMarker::Class() {
-    return rootlite::DescribedClass<TAttMarker>("TAttMarker", "Marker attributes",
-                                                rootlite::versions::TAttMarker);
+    return DescribedClass<TAttMarker>();
 }
 TClass *TCollection::Class() {
-    return rootlite::DescribedClass<TCollection>("TCollection", "Collection abstract base class",
-                                                 rootlite::versions::TCollection);
+    return DescribedClass<TCollection>();
 }
 TClass *TSeqCollection::Class() {
-    return rootlite::DescribedClass<TSeqCollection>("TSeqCollection", "Sequenceable collection ABC",
-                                                    rootlite::versions::TSeqCollection);
+    return DescribedClass<TSeqCollection>();
 }
 TClass *TList::Class() {
-    return rootlite::DescribedClass<TList>("TList", "Doubly linked list",
-                                           rootlite::versions::TList);
+    return DescribedClass<TList>();
 }
 TClass *TObjArray::Class() {
-    return rootlite::DescribedClass<TObjArray>("TObjArray", "An array of objects",
-                                               rootlite::versions::TObjArray);
+    return DescribedClass<TObjArray>();
 }
 
 TClass *TString_Class() {
-    static TClass *cl = rootlite::ClassDesc::Make(
-        "TString", "Basic string class", rootlite::versions::TString, new rootlite::ClassDesc);
+    static TClass *const cl =
+        rootlite::InfoOnlyClass("TString", "Basic string class", rootlite::versions::TString, {});
     return cl;
 }
 
 TClass *THashList_Class() {
     using namespace rootlite;
-    static TClass *cl = [] {
+    static TClass *const cl = [] {
         Element table = PointerElement("fTable", "Hashtable used for quick lookup of objects",
                                        "THashTable*", nullptr);
         table.checksumOnly = true;
-        return infoClass("THashList", "Doubly linked list with hashtable for lookup",
-                         versions::THashList, {BaseElement(&TList::Class), table});
+        return InfoOnlyClass("THashList", "Doubly linked list with hashtable for lookup",
+                             versions::THashList, {BaseElement(&TList::Class), table});
     }();
     return cl;
 }

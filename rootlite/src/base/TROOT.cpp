@@ -2,8 +2,6 @@
 
 #include "TClass.h"
 #include "TError.h"
-#include "TFile.h"
-#include "TKey.h"
 #include "io/ClassDesc.h"
 
 #include <cctype>
@@ -106,7 +104,7 @@ void TROOT::RecursiveRemove(TObject *obj) {
 void TROOT::CloseFiles() {
     while (fFiles->GetSize() > 0) {
         TObject *f = fFiles->First();
-        static_cast<TFile *>(f)->Close();
+        static_cast<TDirectory *>(f)->Close();
         fFiles->Remove(f);
     }
 }
@@ -120,19 +118,5 @@ TClass *TROOT::Class() {
 TClass *TDirectory::Class() {
     static TClass *c =
         rootlite::UnstreamedClass("TDirectory", "Describe directory structure in memory");
-    return c;
-}
-TClass *TDirectoryFile::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TDirectoryFile", "Describe directory structure on disk");
-    return c;
-}
-TClass *TFile::Class() {
-    static TClass *c = rootlite::UnstreamedClass("TFile", "ROOT file");
-    return c;
-}
-TClass *TKey::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TKey", "Header description of a logical record on file.");
     return c;
 }

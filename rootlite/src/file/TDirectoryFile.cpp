@@ -125,3 +125,14 @@ Int_t TDirectoryFile::Write(const char *, Int_t opt, Int_t bufsize) {
 Int_t TDirectoryFile::Write(const char *name, Int_t opt, Int_t bufsize) const {
     return const_cast<TDirectoryFile *>(this)->Write(name, opt, bufsize);
 }
+
+TClass *TDirectoryFile::Class() {
+    static TClass *c =
+        rootlite::UnstreamedClass("TDirectoryFile", "Describe directory structure on disk");
+    return c;
+}
+TClass *TKey::Class() {
+    static TClass *c =
+        rootlite::UnstreamedClass("TKey", "Header description of a logical record on file.");
+    return c;
+}

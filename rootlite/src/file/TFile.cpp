@@ -35,6 +35,7 @@
 #include "TROOT.h"
 #include "file/Compression.h"
 #include "file/Record.h"
+#include "file/StreamerInfo.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
@@ -584,4 +585,9 @@ void TFile::Close(Option_t *) {
     DeleteObjects();
     if (gROOT) gROOT->GetListOfFiles()->Remove(this);
     if (gDirectory == this) gROOT->cd();
+}
+
+TClass *TFile::Class() {
+    static TClass *c = rootlite::UnstreamedClass("TFile", "ROOT file");
+    return c;
 }

@@ -9,17 +9,12 @@
 
 #include <vector>
 
-TVirtualPad *&TVirtualPad::Pad() {
-    static TVirtualPad *current = nullptr;
-    return current;
-}
-
-void TObject::AppendPad(Option_t *option) {
-    if (!gPad) gROOT->MakeDefCanvas();
-    if (!gPad || !gPad->IsEditable()) return;
-    gPad->GetListOfPrimitives()->Add(this, option ? option : "");
-    gPad->Modified();
-}
+// The pad library makes ROOT's default canvas for the base's drawing; the build keeps this
+// object in every program linked with rootlite (see rootlite/CMakeLists.txt).
+extern "C" const bool rootlite_pad_library = [] {
+    TROOT::SetMakeDefCanvas([] { new TCanvas("c1", "c1", 1); });
+    return true;
+}();
 
 TPad::TPad() : fPrimitives(new TList) {}
 
@@ -192,15 +187,6 @@ void TCanvas::Draw(Option_t *) {
     Modified();
 }
 
-void TROOT::MakeDefCanvas() const {
-    new TCanvas("c1", "c1", 1);
-}
-
-TClass *TVirtualPad::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TVirtualPad", "Abstract base class for Pads and Canvases");
-    return c;
-}
 TClass *TPad::Class() {
     static TClass *c = rootlite::UnstreamedClass("TPad", "A Graphics pad", &TVirtualPad::Class);
     return c;

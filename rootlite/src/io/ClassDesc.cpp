@@ -2,37 +2,9 @@
 
 #include "io/ClassVersions.h"
 
-#include "TCollection.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <map>
-#include <mutex>
-
-// --- TClass ----------------------------------------------------------------------------------
-
-TClass::TClass(const std::string &name, const std::string &title, Version_t version,
-               rootlite::ClassDesc *desc)
-    : fName(name), fTitle(title), fVersion(version), fDesc(desc) {}
-
-TClass::~TClass() = default;
-
-Bool_t TClass::InheritsFrom(const char *name) const {
-    if (!name) return kFALSE;
-    if (fName == name) return kTRUE;
-    for (const TClass *b : fBases)
-        if (b->InheritsFrom(name)) return kTRUE;
-    return kFALSE;
-}
-
-Bool_t TClass::InheritsFrom(const TClass *cl) const {
-    if (!cl) return kFALSE;
-    if (cl == this) return kTRUE;
-    for (const TClass *b : fBases)
-        if (b->InheritsFrom(cl)) return kTRUE;
-    return kFALSE;
-}
 
 namespace rootlite {
 
@@ -116,24 +88,6 @@ void WriteClassTag(WBuffer &b, const TClass *cl) {
     b.CString(cl->GetName());
 }
 
-void WriteObjectPointer(WBuffer &b, const TObject *obj) {
-    if (!obj) {
-        b.U32(0);
-        return;
-    }
-    uint32_t tag;
-    if (b.FindObjectTag(obj, tag)) {
-        b.U32(tag);
-        return;
-    }
-    b.AddObjectTag(obj, b.TagHere());
-    const WBuffer::Mark m = b.ReserveByteCount();
-    TClass *cl = obj->IsA();
-    WriteClassTag(b, cl);
-    StreamObject(b, *cl, dynamic_cast<const void *>(obj));
-    b.SetByteCount(m);
-}
-
 std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagged) {
     std::vector<const TClass *> out;
     std::vector<const TClass *> stack(tagged.rbegin(), tagged.rend());
@@ -150,209 +104,27 @@ std::vector<const TClass *> InfoClosure(const std::vector<const TClass *> &tagge
     return out;
 }
 
-// --- the StreamerInfo record -----------------------------------------------------------------
-
-namespace {
-
-// Class identities used only for tags inside the StreamerInfo record.
-TClass *RecordClass(const char *name, Version_t version) {
-    static std::map<std::string, TClass *> known;
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    TClass *&cl = known[name];
-    if (!cl) {
-        auto *d = new ClassDesc;
-        d->writesInfo = false;
-        cl = ClassDesc::Make(name, "", version, d);
-    }
-    return cl;
-}
-
-void writeTObject(WBuffer &b, UInt_t bits) {
-    b.Version(1);
-    b.U32(0);
-    b.U32(bits);
-}
-
-const char *elementClass(Kind k, Version_t &version) {
-    switch (k) {
-    case Kind::Base:
-        version = versions::TStreamerBase;
-        return "TStreamerBase";
-    case Kind::BasicType:
-        version = versions::TStreamerBasicType;
-        return "TStreamerBasicType";
-    case Kind::BasicPointer:
-        version = versions::TStreamerBasicPointer;
-        return "TStreamerBasicPointer";
-    case Kind::Object:
-        version = versions::TStreamerObject;
-        return "TStreamerObject";
-    case Kind::ObjectAny:
-        version = versions::TStreamerObjectAny;
-        return "TStreamerObjectAny";
-    case Kind::ObjectPointer:
-        version = versions::TStreamerObjectPointer;
-        return "TStreamerObjectPointer";
-    case Kind::String:
-        version = versions::TStreamerString;
-        return "TStreamerString";
-    case Kind::STL:
-        version = versions::TStreamerSTL;
-        return "TStreamerSTL";
-    }
-    version = 0;
-    return "";
-}
-
-constexpr UInt_t kElementBits = 0x03000000;      // heap objects (kNotDeleted | kIsOnHeap)
-constexpr UInt_t kInfoBits = 0x03010000;         // as ROOT writes TStreamerInfo (with its bit 16)
-constexpr UInt_t kElementArrayBits = 0x03000000; // fElements, as ROOT 5 and 6.08 wrote it
-constexpr UInt_t kListOnStackBits = 0x02000000;
-constexpr UInt_t kRulesListBits = 0x02004000;
-
-void writeElement(WBuffer &b, const Element &e) {
-    Version_t v = 0;
-    const char *cname = elementClass(e.kind, v);
-    const WBuffer::Mark ptr = b.ReserveByteCount();
-    WriteClassTag(b, RecordClass(cname, v));
-    const WBuffer::Mark sub = b.ReserveByteCount();
-    b.Version(v);
-    const WBuffer::Mark el = b.ReserveByteCount();
-    b.Version(versions::TStreamerElement);
-    const WBuffer::Mark named = b.ReserveByteCount();
-    b.Version(versions::TNamed);
-    writeTObject(b, kElementBits);
-    b.String(e.name);
-    b.String(e.title);
-    b.SetByteCount(named);
-    b.I32(e.type);
-    b.I32(e.size);
-    b.I32(e.arrayLength);
-    b.I32(e.arrayDim);
-    for (int i = 0; i < 5; ++i)
-        b.I32(e.maxIndex[i]);
-    b.String(e.typeName);
-    b.SetByteCount(el);
-    switch (e.kind) {
-    case Kind::Base:
-        b.I32(e.baseVersion);
-        break;
-    case Kind::BasicPointer:
-        b.I32(e.countVersion);
-        b.String(e.countName);
-        b.String(e.countClass);
-        break;
-    case Kind::STL:
-        b.I32(e.stlType);
-        b.I32(e.ctype);
-        break;
-    default:
-        break;
-    }
-    b.SetByteCount(sub);
-    b.SetByteCount(ptr);
-}
-
-void writeInfo(WBuffer &b, const TClass &cl) {
-    const WBuffer::Mark ptr = b.ReserveByteCount();
-    WriteClassTag(b, RecordClass("TStreamerInfo", versions::TStreamerInfo));
-    const WBuffer::Mark info = b.ReserveByteCount();
-    b.Version(versions::TStreamerInfo);
-    const WBuffer::Mark named = b.ReserveByteCount();
-    b.Version(versions::TNamed);
-    writeTObject(b, kInfoBits);
-    b.String(cl.GetName());
-    b.String("");
-    b.SetByteCount(named);
-    b.U32(cl.GetCheckSum());
-    b.I32(cl.GetClassVersion());
-
-    std::vector<const Element *> listed;
-    for (const Element &e : cl.Desc().elements)
-        if (!e.checksumOnly) listed.push_back(&e);
-    const WBuffer::Mark arrPtr = b.ReserveByteCount();
-    WriteClassTag(b, TObjArray::Class());
-    const WBuffer::Mark arr = b.ReserveByteCount();
-    b.Version(versions::TObjArray);
-    writeTObject(b, kElementArrayBits);
-    b.String("");
-    b.I32(static_cast<int32_t>(listed.size()));
-    b.I32(0);
-    for (const Element *e : listed)
-        writeElement(b, *e);
-    b.SetByteCount(arr);
-    b.SetByteCount(arrPtr);
-
-    b.SetByteCount(info);
-    b.SetByteCount(ptr);
-    b.U8(0); // the list entry's option
-}
-
-// ROOT's read rules for older versions of these classes, stored with the StreamerInfos.
-std::vector<std::string> rulesFor(const std::string &cl) {
-    if (cl == "TTree")
-        return {"type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-16]\" "
-                "source=\"\" target=\"fDefaultEntryOffsetLen\" "
-                "code=\"{ fDefaultEntryOffsetLen = 1000; }\" ",
-                "type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-18]\" "
-                "source=\"\" target=\"fNClusterRange\" code=\"{ fNClusterRange = 0; }\" "};
-    if (cl == "TProfile")
-        return {"type=read sourceClass=\"TProfile\" targetClass=\"TProfile\" version=\"[1-5]\" "
-                "source=\"\" target=\"fBinSumw2\" code=\"{ fBinSumw2.Reset(); }\" "};
-    if (cl == "TProfile2D")
-        return {"type=read sourceClass=\"TProfile2D\" targetClass=\"TProfile2D\" "
-                "version=\"[1-6]\" source=\"\" target=\"fBinSumw2\" "
-                "code=\"{ fBinSumw2.Reset(); }\" "};
-    return {};
-}
-
-} // namespace
-
-void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classes) {
-    std::vector<std::string> rules;
-    for (const TClass *cl : classes)
-        for (auto &r : rulesFor(cl->GetName()))
-            rules.push_back(r);
-
-    const WBuffer::Mark list = b.ReserveByteCount();
-    b.Version(versions::TList);
-    writeTObject(b, kListOnStackBits);
-    b.String("");
-    b.I32(static_cast<int32_t>(classes.size() + (rules.empty() ? 0 : 1)));
-    for (const TClass *cl : classes)
-        writeInfo(b, *cl);
-    if (!rules.empty()) {
-        const WBuffer::Mark ptr = b.ReserveByteCount();
-        WriteClassTag(b, TList::Class());
-        const WBuffer::Mark rl = b.ReserveByteCount();
-        b.Version(versions::TList);
-        writeTObject(b, kRulesListBits);
-        b.String("listOfRules");
-        b.I32(static_cast<int32_t>(rules.size()));
-        for (const std::string &r : rules) {
-            const WBuffer::Mark sp = b.ReserveByteCount();
-            WriteClassTag(b, RecordClass("TObjString", versions::TObjString));
-            const WBuffer::Mark so = b.ReserveByteCount();
-            b.Version(versions::TObjString);
-            writeTObject(b, kElementBits);
-            b.String(r);
-            b.SetByteCount(so);
-            b.SetByteCount(sp);
-            b.U8(0);
-        }
-        b.SetByteCount(rl);
-        b.SetByteCount(ptr);
-        b.U8(0);
-    }
-    b.SetByteCount(list);
-}
+// --- classes without a member table ---------------------------------------------------------
 
 TClass *UnstreamedClass(const char *name, const char *title, ClassFn base) {
     auto *d = new ClassDesc;
     d->writesInfo = false;
     if (base) d->elements.push_back(BaseElement(base));
     return ClassDesc::Make(name, title, 0, d);
+}
+
+TClass *InfoOnlyClass(const char *name, const char *title, Version_t version,
+                      std::vector<Element> elements, bool nameOnlyChecksum) {
+    auto *d = new ClassDesc;
+    d->elements = std::move(elements);
+    d->stl = nameOnlyChecksum;
+    return ClassDesc::Make(name, title, version, d);
+}
+
+TClass *TagOnlyClass(const char *name, const char *title, Version_t version) {
+    auto *d = new ClassDesc;
+    d->writesInfo = false;
+    return ClassDesc::Make(name, title, version, d);
 }
 
 // --- element factories -----------------------------------------------------------------------
@@ -380,6 +152,19 @@ Element BaseElement(ClassFn cls) {
     e.type = e.name == "TObject" ? kTObject : e.name == "TNamed" ? kTNamed : kBase;
     e.baseVersion = bc->GetClassVersion();
     e.maxIndex[1] = static_cast<int>(bc->GetCheckSum());
+    return e;
+}
+
+Element FixedBaseElement(const char *name, const char *title, int version, UInt_t checksum) {
+    Element e;
+    e.kind = Kind::Base;
+    e.name = name;
+    e.title = title;
+    e.typeName = "BASE";
+    e.type = kBase;
+    e.baseVersion = version;
+    e.baseChecksum = checksum;
+    e.maxIndex[1] = static_cast<int>(checksum);
     return e;
 }
 
@@ -416,18 +201,6 @@ Element AnyElement(const char *name, const char *title, const char *typeName, in
     e.type = kAny;
     e.size = size;
     e.typeName = typeName;
-    return e;
-}
-
-Element StringElement(const char *name, const char *title) {
-    Element e;
-    e.kind = Kind::String;
-    e.name = name;
-    e.title = title;
-    e.type = kTString;
-    e.size = 24;
-    e.typeName = "TString";
-    e.cls = &::TString_Class;
     return e;
 }
 

@@ -12,6 +12,7 @@
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
 #include "tree/Basket.h"
+#include "tree/Collections.h"
 
 #include <algorithm>
 #include <cctype>

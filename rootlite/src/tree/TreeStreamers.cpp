@@ -7,9 +7,9 @@
 #include "TLeaf.h"
 #include "TTree.h"
 #include "file/Record.h"
-#include "io/ClassDesc.h"
-#include "io/ClassVersions.h"
+#include "base/ClassBuilder.h"
 #include "tree/Basket.h"
+#include "tree/Collections.h"
 
 #include <algorithm>
 
@@ -17,15 +17,8 @@ namespace rootlite {
 
 namespace {
 
-TClass *infoClass(const char *name, const char *title, Version_t version,
-                  std::vector<Element> els) {
-    auto *d = new ClassDesc;
-    d->elements = std::move(els);
-    return ClassDesc::Make(name, title, version, d);
-}
-
 TClass *refTableClass() {
-    static TClass *cl = infoClass(
+    static TClass *const cl = InfoOnlyClass(
         "TRefTable", "Table of referenced objects during an I/O operation", versions::TRefTable,
         {BaseElement(&TObject::Class),
          BasicElement("fSize", "dummy for backward compatibility", kInt, "int", 4),
@@ -39,7 +32,7 @@ TClass *refTableClass() {
 }
 
 TClass *branchRefClass() {
-    static TClass *cl = infoClass(
+    static TClass *const cl = InfoOnlyClass(
         "TBranchRef", "to support referenced objects on other branches", versions::TBranchRef,
         {BaseElement(&TBranch::Class),
          PointerElement("fRefTable", "pointer to the TRefTable", "TRefTable*", &refTableClass)});
@@ -47,44 +40,40 @@ TClass *branchRefClass() {
 }
 
 TClass *basketClass() {
-    static TClass *cl = [] {
-        auto *d = new ClassDesc;
-        d->writesInfo = false; // baskets are described by their own header, never by a StreamerInfo
-        return ClassDesc::Make("TBasket", "the TBranch buffers", versions::TBasket, d);
-    }();
+    // Baskets are described by their own header, never by a StreamerInfo.
+    static TClass *const cl = TagOnlyClass("TBasket", "the TBranch buffers", versions::TBasket);
     return cl;
 }
 
 TClass *vectorClass(const char *name, const char *elementType, int ctype) {
-    auto *d = new ClassDesc;
-    d->stl = true;
-    d->elements.push_back(STLElement(
-        "This",
-        (std::string("<") + elementType + "> Used to call the proper TStreamerInfo case").c_str(),
-        name, 0, 1, ctype));
-    return ClassDesc::Make(name, "", versions::STLCollection, d);
+    const std::string title =
+        std::string("<") + elementType + "> Used to call the proper TStreamerInfo case";
+    return InfoOnlyClass(name, "", versions::STLCollection,
+                         {STLElement("This", title.c_str(), name, 0, 1, ctype)}, true);
 }
 
 } // namespace
 
 TClass *VectorDoubleClass() {
-    static TClass *cl = vectorClass("vector<double>", "Double_t", kDouble);
+    static TClass *const cl = vectorClass("vector<double>", "Double_t", kDouble);
     return cl;
 }
 
 TClass *VectorUShortClass() {
-    static TClass *cl = vectorClass("vector<unsigned short>", "UShort_t", kUShort);
+    static TClass *const cl = vectorClass("vector<unsigned short>", "UShort_t", kUShort);
     return cl;
 }
 
 template <> struct Describe<TLeaf> {
+    static constexpr const char *kName = "TLeaf", *kTitle = "Leaf: description of a Branch data type";
+    static constexpr Version_t kVersion = versions::TLeaf;
     static void Build(ClassBuilder<TLeaf> &c) {
         c.Base<TNamed>();
-        c.Basic<&TLeaf::fLen>("fLen", "Number of fixed length elements");
-        c.Basic<&TLeaf::fLenType>("fLenType", "Number of bytes for this data type");
-        c.Basic<&TLeaf::fOffset>("fOffset", "Offset in ClonesArray object (if one)");
-        c.Basic<&TLeaf::fIsRange>("fIsRange", "(=kTRUE if leaf has a range, kFALSE otherwise)");
-        c.Basic<&TLeaf::fIsUnsigned>("fIsUnsigned", "(=kTRUE if unsigned, kFALSE otherwise)");
+        c.Member<&TLeaf::fLen>("fLen", "Number of fixed length elements");
+        c.Member<&TLeaf::fLenType>("fLenType", "Number of bytes for this data type");
+        c.Member<&TLeaf::fOffset>("fOffset", "Offset in ClonesArray object (if one)");
+        c.Member<&TLeaf::fIsRange>("fIsRange", "(=kTRUE if leaf has a range, kFALSE otherwise)");
+        c.Member<&TLeaf::fIsUnsigned>("fIsUnsigned", "(=kTRUE if unsigned, kFALSE otherwise)");
         c.Pointer<&TLeaf::fLeafCount>(
             "fLeafCount", "TLeaf*",
             "Pointer to Leaf count if variable length (we do not own the counter)");
@@ -92,96 +81,72 @@ template <> struct Describe<TLeaf> {
 };
 
 template <> struct Describe<TLeafI> {
+    static constexpr const char *kName = "TLeafI", *kTitle = "A TLeaf for an Integer data type.";
+    static constexpr Version_t kVersion = versions::TLeafI;
     static void Build(ClassBuilder<TLeafI> &c) {
         c.Base<TLeaf>();
-        c.Basic<&TLeafI::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
-        c.Basic<&TLeafI::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+        c.Member<&TLeafI::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafI::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
     }
 };
 
 template <> struct Describe<TLeafD> {
+    static constexpr const char *kName = "TLeafD", *kTitle = "A TLeaf for a 64 bit floating point data type.";
+    static constexpr Version_t kVersion = versions::TLeafD;
     static void Build(ClassBuilder<TLeafD> &c) {
         c.Base<TLeaf>();
-        c.Basic<&TLeafD::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
-        c.Basic<&TLeafD::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+        c.Member<&TLeafD::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafD::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
     }
 };
 
 template <> struct Describe<TLeafElement> {
+    static constexpr const char *kName = "TLeafElement", *kTitle = "A TLeaf for a general object derived from TObject.";
+    static constexpr Version_t kVersion = versions::TLeafElement;
     static void Build(ClassBuilder<TLeafElement> &c) {
         c.Base<TLeaf>();
-        c.Basic<&TLeafElement::fID>("fID", "element serial number in fInfo");
-        c.Basic<&TLeafElement::fType>("fType", "leaf type");
+        c.Member<&TLeafElement::fID>("fID", "element serial number in fInfo");
+        c.Member<&TLeafElement::fType>("fType", "leaf type");
     }
 };
 
 template <> struct Describe<TBranch> {
+    static constexpr const char *kName = "TBranch", *kTitle = "Branch descriptor";
+    static constexpr Version_t kVersion = versions::TBranch;
     // The basket arrays are written max(10, fWriteBasket + 1) long, as ROOT trims them.
     static int MaxBaskets(const TBranch &b) { return std::max(10, b.fWriteBasket + 1); }
 
     static void Build(ClassBuilder<TBranch> &c) {
         c.Base<TNamed>();
         c.Base<TAttFill>();
-        c.Basic<&TBranch::fCompress>("fCompress", "Compression level and algorithm");
-        c.Basic<&TBranch::fBasketSize>("fBasketSize", "Initial Size of  Basket Buffer");
-        c.Basic<&TBranch::fEntryOffsetLen>(
+        c.Member<&TBranch::fCompress>("fCompress", "Compression level and algorithm");
+        c.Member<&TBranch::fBasketSize>("fBasketSize", "Initial Size of  Basket Buffer");
+        c.Member<&TBranch::fEntryOffsetLen>(
             "fEntryOffsetLen", "Initial Length of fEntryOffset table in the basket buffers");
-        c.Basic<&TBranch::fWriteBasket>("fWriteBasket", "Last basket number written");
-        c.Basic<&TBranch::fEntryNumber>("fEntryNumber",
+        c.Member<&TBranch::fWriteBasket>("fWriteBasket", "Last basket number written");
+        c.Member<&TBranch::fEntryNumber>("fEntryNumber",
                                         "Current entry number (last one filled in this branch)");
-        c.Basic<&TBranch::fOffset>("fOffset", "Offset of this branch");
-        Element maxb =
-            BasicElement("fMaxBaskets", "Maximum number of Baskets so far", kCounter, "int", 4);
-        maxb.write = [](WBuffer &b, const void *o) {
-            b.I32(MaxBaskets(*static_cast<const TBranch *>(o)));
-        };
-        c.Add(maxb);
-        c.Basic<&TBranch::fSplitLevel>("fSplitLevel", "Branch split level");
-        c.Basic<&TBranch::fEntries>("fEntries", "Number of entries");
-        c.Basic<&TBranch::fFirstEntry>("fFirstEntry", "Number of the first entry in this branch");
-        c.Basic<&TBranch::fTotBytes>("fTotBytes",
+        c.Member<&TBranch::fOffset>("fOffset", "Offset of this branch");
+        c.ComputedCounter<&MaxBaskets>("fMaxBaskets", "Maximum number of Baskets so far");
+        c.Member<&TBranch::fSplitLevel>("fSplitLevel", "Branch split level");
+        c.Member<&TBranch::fEntries>("fEntries", "Number of entries");
+        c.Member<&TBranch::fFirstEntry>("fFirstEntry", "Number of the first entry in this branch");
+        c.Member<&TBranch::fTotBytes>("fTotBytes",
                                      "Total number of bytes in all leaves before compression");
-        c.Basic<&TBranch::fZipBytes>("fZipBytes",
+        c.Member<&TBranch::fZipBytes>("fZipBytes",
                                      "Total number of bytes in all leaves after compression");
         c.Object<&TBranch::fBranches>("fBranches", "-> List of Branches of this branch", 64);
         c.Object<&TBranch::fLeaves>("fLeaves", "-> List of leaves of this branch", 64);
-        Element baskets = ObjectElement("fBaskets", "-> List of baskets of this branch",
-                                        "TObjArray", 64, &TObjArray::Class);
-        baskets.write = [](WBuffer &b, const void *o) {
-            WriteBaskets(b, *static_cast<const TBranch *>(o));
-        };
-        c.Add(baskets);
-        Element bytes =
-            CountedElement("fBasketBytes", "[fMaxBaskets] Length of baskets on file",
-                           kOffsetP + kInt, "int*", 4, "fMaxBaskets", "TBranch", versions::TBranch);
-        bytes.write = [](WBuffer &b, const void *o) {
-            const TBranch &br = *static_cast<const TBranch *>(o);
-            b.U8(1);
-            for (int i = 0; i < MaxBaskets(br); ++i)
-                b.I32(i < static_cast<int>(br.fBasketBytes.size()) ? br.fBasketBytes[i] : 0);
-        };
-        c.Add(bytes);
-        Element entry = CountedElement(
-            "fBasketEntry", "[fMaxBaskets] Table of first entry in each basket", kOffsetP + kLong64,
-            "Long64_t*", 8, "fMaxBaskets", "TBranch", versions::TBranch);
-        entry.write = [](WBuffer &b, const void *o) {
-            const TBranch &br = *static_cast<const TBranch *>(o);
-            b.U8(1);
-            for (int i = 0; i < MaxBaskets(br); ++i)
-                b.I64(i < static_cast<int>(br.fBasketEntry.size()) ? br.fBasketEntry[i] : 0);
-        };
-        c.Add(entry);
-        Element seek = CountedElement("fBasketSeek", "[fMaxBaskets] Addresses of baskets on file",
-                                      kOffsetP + kLong64, "Long64_t*", 8, "fMaxBaskets", "TBranch",
-                                      versions::TBranch);
-        seek.write = [](WBuffer &b, const void *o) {
-            const TBranch &br = *static_cast<const TBranch *>(o);
-            b.U8(1);
-            for (int i = 0; i < MaxBaskets(br); ++i)
-                b.I64(i < static_cast<int>(br.fBasketSeek.size()) ? br.fBasketSeek[i] : 0);
-        };
-        c.Add(seek);
-        c.String<&TBranch::fFileName>(
+        c.Add(ObjectElement("fBaskets", "-> List of baskets of this branch", "TObjArray", 64,
+                            &TObjArray::Class),
+              [](WBuffer &b, const void *o) { WriteBaskets(b, *static_cast<const TBranch *>(o)); });
+        c.CountedVector<&TBranch::fBasketBytes, &MaxBaskets>(
+            "fBasketBytes", "[fMaxBaskets] Length of baskets on file", "fMaxBaskets");
+        c.CountedVector<&TBranch::fBasketEntry, &MaxBaskets>(
+            "fBasketEntry", "[fMaxBaskets] Table of first entry in each basket", "fMaxBaskets");
+        c.CountedVector<&TBranch::fBasketSeek, &MaxBaskets>(
+            "fBasketSeek", "[fMaxBaskets] Addresses of baskets on file", "fMaxBaskets");
+        c.Member<&TBranch::fFileName>(
             "fFileName",
             "Name of file where buffers are stored (\"\" if in same file as Tree header)");
     }
@@ -252,18 +217,20 @@ template <> struct Describe<TBranch> {
 };
 
 template <> struct Describe<TBranchElement> {
+    static constexpr const char *kName = "TBranchElement", *kTitle = "Branch in case of an object";
+    static constexpr Version_t kVersion = versions::TBranchElement;
     static void Build(ClassBuilder<TBranchElement> &c) {
         c.Base<TBranch>();
-        c.String<&TBranchElement::fClassName>("fClassName", "Class name of referenced object");
-        c.String<&TBranchElement::fParentName>("fParentName", "Name of parent class");
-        c.String<&TBranchElement::fClonesName>("fClonesName",
+        c.Member<&TBranchElement::fClassName>("fClassName", "Class name of referenced object");
+        c.Member<&TBranchElement::fParentName>("fParentName", "Name of parent class");
+        c.Member<&TBranchElement::fClonesName>("fClonesName",
                                                "Name of class in TClonesArray (if any)");
-        c.Basic<&TBranchElement::fCheckSum>("fCheckSum", "CheckSum of class");
-        c.Basic<&TBranchElement::fClassVersion>("fClassVersion", "Version number of class");
-        c.Basic<&TBranchElement::fID>("fID", "element serial number in fInfo");
-        c.Basic<&TBranchElement::fType>("fType", "branch type");
-        c.Basic<&TBranchElement::fStreamerType>("fStreamerType", "branch streamer type");
-        c.Basic<&TBranchElement::fMaximum>("fMaximum",
+        c.Member<&TBranchElement::fCheckSum>("fCheckSum", "CheckSum of class");
+        c.Member<&TBranchElement::fClassVersion>("fClassVersion", "Version number of class");
+        c.Member<&TBranchElement::fID>("fID", "element serial number in fInfo");
+        c.Member<&TBranchElement::fType>("fType", "branch type");
+        c.Member<&TBranchElement::fStreamerType>("fStreamerType", "branch streamer type");
+        c.Member<&TBranchElement::fMaximum>("fMaximum",
                                            "Maximum entries for a TClonesArray or variable array");
         c.NullPointer("fBranchCount", "pointer to primary branchcount branch", "TBranchElement*",
                       &TBranchElement::Class);
@@ -279,53 +246,51 @@ template <> struct Describe<TBranchElement> {
 };
 
 template <> struct Describe<TTree> {
+    static constexpr const char *kName = "TTree", *kTitle = "Tree descriptor (the main ROOT I/O class)";
+    static constexpr Version_t kVersion = versions::TTree;
     static void Build(ClassBuilder<TTree> &c) {
         c.Base<TNamed>();
         c.Base<TAttLine>();
         c.Base<TAttFill>();
         c.Base<TAttMarker>();
-        c.Basic<&TTree::fEntries>("fEntries", "Number of entries");
-        c.Basic<&TTree::fTotBytes>("fTotBytes",
+        c.Member<&TTree::fEntries>("fEntries", "Number of entries");
+        c.Member<&TTree::fTotBytes>("fTotBytes",
                                    "Total number of bytes in all branches before compression");
-        c.Basic<&TTree::fZipBytes>("fZipBytes",
+        c.Member<&TTree::fZipBytes>("fZipBytes",
                                    "Total number of bytes in all branches after compression");
-        c.Basic<&TTree::fSavedBytes>("fSavedBytes", "Number of autosaved bytes");
-        c.Basic<&TTree::fFlushedBytes>("fFlushedBytes", "Number of auto-flushed bytes");
-        c.Basic<&TTree::fWeight>("fWeight", "Tree weight (see TTree::SetWeight)");
-        c.Basic<&TTree::fTimerInterval>("fTimerInterval", "Timer interval in milliseconds");
-        c.Basic<&TTree::fScanField>("fScanField", "Number of runs before prompting in Scan");
-        c.Basic<&TTree::fUpdate>("fUpdate", "Update frequency for EntryLoop");
-        c.Basic<&TTree::fDefaultEntryOffsetLen>(
+        c.Member<&TTree::fSavedBytes>("fSavedBytes", "Number of autosaved bytes");
+        c.Member<&TTree::fFlushedBytes>("fFlushedBytes", "Number of auto-flushed bytes");
+        c.Member<&TTree::fWeight>("fWeight", "Tree weight (see TTree::SetWeight)");
+        c.Member<&TTree::fTimerInterval>("fTimerInterval", "Timer interval in milliseconds");
+        c.Member<&TTree::fScanField>("fScanField", "Number of runs before prompting in Scan");
+        c.Member<&TTree::fUpdate>("fUpdate", "Update frequency for EntryLoop");
+        c.Member<&TTree::fDefaultEntryOffsetLen>(
             "fDefaultEntryOffsetLen", "Initial Length of fEntryOffset table in the basket buffers");
         c.Counter<&TTree::fNClusterRange>(
             "fNClusterRange",
             "Number of Cluster range in addition to the one defined by 'AutoFlush'");
-        c.Basic<&TTree::fMaxEntries>("fMaxEntries",
+        c.Member<&TTree::fMaxEntries>("fMaxEntries",
                                      "Maximum number of entries in case of circular buffers");
-        c.Basic<&TTree::fMaxEntryLoop>("fMaxEntryLoop", "Maximum number of entries to process");
-        c.Basic<&TTree::fMaxVirtualSize>("fMaxVirtualSize",
+        c.Member<&TTree::fMaxEntryLoop>("fMaxEntryLoop", "Maximum number of entries to process");
+        c.Member<&TTree::fMaxVirtualSize>("fMaxVirtualSize",
                                          "Maximum total size of buffers kept in memory");
-        c.Basic<&TTree::fAutoSave>("fAutoSave", "Autosave tree when fAutoSave entries written or "
+        c.Member<&TTree::fAutoSave>("fAutoSave", "Autosave tree when fAutoSave entries written or "
                                                 "-fAutoSave (compressed) bytes produced");
-        c.Basic<&TTree::fAutoFlush>("fAutoFlush", "Auto-flush tree when fAutoFlush entries written "
+        c.Member<&TTree::fAutoFlush>("fAutoFlush", "Auto-flush tree when fAutoFlush entries written "
                                                   "or -fAutoFlush (compressed) bytes produced");
-        c.Basic<&TTree::fEstimate>("fEstimate", "Number of entries to estimate histogram limits");
-        c.BasicPointer<&TTree::fClusterRangeEnd, &TTree::fNClusterRange>(
+        c.Member<&TTree::fEstimate>("fEstimate", "Number of entries to estimate histogram limits");
+        c.CountedArray<&TTree::fClusterRangeEnd, &TTree::fNClusterRange>(
             "fClusterRangeEnd", "[fNClusterRange] Last entry of a cluster range.",
             "fNClusterRange");
-        c.BasicPointer<&TTree::fClusterSize, &TTree::fNClusterRange>(
+        c.CountedArray<&TTree::fClusterSize, &TTree::fNClusterRange>(
             "fClusterSize", "[fNClusterRange] Number of entries in each cluster for a given range.",
             "fNClusterRange");
         c.Object<&TTree::fBranches>("fBranches", "List of Branches", 64);
         c.Object<&TTree::fLeaves>("fLeaves", "Direct pointers to individual branch leaves", 64);
         c.NullPointer("fAliases", "List of aliases for expressions based on the tree branches.",
                       "TList*", &TList::Class);
-        Element iv = AnyElement("fIndexValues", "Sorted index values", "TArrayD", 24);
-        iv.write = [](WBuffer &b, const void *) { b.I32(0); };
-        c.Add(iv);
-        Element ix = AnyElement("fIndex", "Index of sorted values", "TArrayI", 24);
-        ix.write = [](WBuffer &b, const void *) { b.I32(0); };
-        c.Add(ix);
+        c.EmptyArray<TArrayD>("fIndexValues", "Sorted index values");
+        c.EmptyArray<TArrayI>("fIndex", "Index of sorted values");
         c.NullPointer("fTreeIndex", "Pointer to the tree Index (if any)", "TVirtualIndex*",
                       nullptr);
         c.NullPointer("fFriends", "pointer to list of friend elements", "TList*", &TList::Class);
@@ -333,35 +298,36 @@ template <> struct Describe<TTree> {
                       "TList*", &TList::Class);
         c.NullPointer("fBranchRef", "Branch supporting the TRefTable (if any)", "TBranchRef*",
                       &branchRefClass);
+        c.ReadRule("type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-16]\" "
+                   "source=\"\" target=\"fDefaultEntryOffsetLen\" "
+                   "code=\"{ fDefaultEntryOffsetLen = 1000; }\" ");
+        c.ReadRule("type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-18]\" "
+                   "source=\"\" target=\"fNClusterRange\" code=\"{ fNClusterRange = 0; }\" ");
     }
 };
 
 } // namespace rootlite
 
 using rootlite::DescribedClass;
-namespace v = rootlite::versions;
 
 TClass *TLeaf::Class() {
-    return DescribedClass<TLeaf>("TLeaf", "Leaf: description of a Branch data type", v::TLeaf);
+    return DescribedClass<TLeaf>();
 }
 TClass *TLeafI::Class() {
-    return DescribedClass<TLeafI>("TLeafI", "A TLeaf for an Integer data type.", v::TLeafI);
+    return DescribedClass<TLeafI>();
 }
 TClass *TLeafD::Class() {
-    return DescribedClass<TLeafD>("TLeafD", "A TLeaf for a 64 bit floating point data type.",
-                                  v::TLeafD);
+    return DescribedClass<TLeafD>();
 }
 TClass *TLeafElement::Class() {
-    return DescribedClass<TLeafElement>(
-        "TLeafElement", "A TLeaf for a general object derived from TObject.", v::TLeafElement);
+    return DescribedClass<TLeafElement>();
 }
 TClass *TBranch::Class() {
-    return DescribedClass<TBranch>("TBranch", "Branch descriptor", v::TBranch);
+    return DescribedClass<TBranch>();
 }
 TClass *TBranchElement::Class() {
-    return DescribedClass<TBranchElement>("TBranchElement", "Branch in case of an object",
-                                          v::TBranchElement);
+    return DescribedClass<TBranchElement>();
 }
 TClass *TTree::Class() {
-    return DescribedClass<TTree>("TTree", "Tree descriptor (the main ROOT I/O class)", v::TTree);
+    return DescribedClass<TTree>();
 }

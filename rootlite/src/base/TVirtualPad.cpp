@@ -1,0 +1,42 @@
+// The pad interface's own parts: the current pad, and drawing into it.
+
+#include "TVirtualPad.h"
+
+#include "TClass.h"
+#include "TCollection.h"
+#include "TError.h"
+#include "TROOT.h"
+#include "io/ClassDesc.h"
+
+namespace {
+void (*gMakeDefCanvas)() = nullptr; // constant-initialised: set safely from static initialisers
+} // namespace
+
+TVirtualPad *&TVirtualPad::Pad() {
+    static TVirtualPad *current = nullptr;
+    return current;
+}
+
+void TObject::AppendPad(Option_t *option) {
+    if (!gPad) gROOT->MakeDefCanvas();
+    if (!gPad || !gPad->IsEditable()) return;
+    gPad->GetListOfPrimitives()->Add(this, option ? option : "");
+    gPad->Modified();
+}
+
+void TROOT::SetMakeDefCanvas(void (*maker)()) {
+    gMakeDefCanvas = maker;
+}
+
+void TROOT::MakeDefCanvas() const {
+    if (gMakeDefCanvas)
+        gMakeDefCanvas();
+    else
+        Error("TROOT::MakeDefCanvas", "no pad library: cannot make the default canvas");
+}
+
+TClass *TVirtualPad::Class() {
+    static TClass *c =
+        rootlite::UnstreamedClass("TVirtualPad", "Abstract base class for Pads and Canvases");
+    return c;
+}
