@@ -5,10 +5,12 @@
 #include "TAttLine.h"
 #include "TAttMarker.h"
 #include "TCollection.h"
+#include "TError.h"
 #include "TNamed.h"
 #include "base/ClassBuilder.h"
 
 #include <cstring>
+#include <vector>
 
 namespace rootlite {
 
@@ -147,8 +149,20 @@ template <> struct Describe<TList> {
             b.TagClass(TList::Class());
             const WBuffer::Mark m = b.ReserveByteCount();
             WriteCollectionHeader(b, kVersion, bitsOnFile(*l), l->fName.Data(), l->GetUniqueID());
-            b.I32(l->GetSize());
+            // An object whose class rootlite cannot write faithfully is left out, so that
+            // readers never meet a record they cannot decode.
+            std::vector<Int_t> kept;
             for (Int_t i = 0; i < l->GetSize(); ++i) {
+                const TObject *obj = l->At(i);
+                if (obj && !obj->IsA()->Desc().writesInfo && obj->IsA() != TObject::Class()) {
+                    Warning("TList::Streamer", "%s \"%s\" cannot be written; left out of \"%s\"",
+                            obj->ClassName(), obj->GetName(), l->GetName());
+                    continue;
+                }
+                kept.push_back(i);
+            }
+            b.I32(static_cast<Int_t>(kept.size()));
+            for (Int_t i : kept) {
                 WriteObjectPointer(b, l->At(i));
                 const char *opt = l->GetOption(i);
                 b.String(opt, std::strlen(opt));

@@ -1,0 +1,112 @@
+#ifndef ROOTLITE_TF1
+#define ROOTLITE_TF1
+
+#include "TAttFill.h"
+#include "TAttLine.h"
+#include "TAttMarker.h"
+#include "TNamed.h"
+
+#include <string>
+#include <vector>
+
+class TH1;
+
+// A one-dimensional parametric function. The formulas known are ROOT's built-in "gaus",
+// [0]*exp(-0.5*((x-[1])/[2])^2) with the parameters "Constant", "Mean" and "Sigma".
+// A function made with a name registers in ROOT's list of functions (replacing the one of the
+// same name there) and leaves it when deleted; copies stored in histograms do not register.
+class TF1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
+  public:
+    enum EStatusBits { kNotDraw = BIT(9), kNotGlobal = BIT(10) };
+
+    TF1();
+    TF1(const char *name, const char *formula, Double_t xmin = 0, Double_t xmax = 1);
+    TF1(const TF1 &other);
+    TF1 &operator=(const TF1 &other);
+    ~TF1() override;
+
+    virtual Double_t Eval(Double_t x, Double_t y = 0, Double_t z = 0, Double_t t = 0) const;
+    Double_t operator()(Double_t x) const { return Eval(x); }
+    // The value at x for the given parameters, and its derivatives by each parameter.
+    Double_t EvalPar(Double_t x, const Double_t *params) const;
+    void GradientPar(Double_t x, const Double_t *params, Double_t *grad) const;
+
+    Int_t GetNpar() const { return static_cast<Int_t>(fParameters.size()); }
+    const char *GetParName(Int_t ipar) const;
+    Int_t GetParNumber(const char *name) const;
+    virtual void SetParameter(Int_t ipar, Double_t value);
+    virtual void SetParameters(const Double_t *params);
+    virtual void SetParameters(Double_t p0, Double_t p1, Double_t p2 = 0);
+    Double_t GetParameter(Int_t ipar) const;
+    const Double_t *GetParameters() const { return fParameters.data(); }
+    Double_t GetParError(Int_t ipar) const;
+    const Double_t *GetParErrors() const { return fParErrors.data(); }
+    void SetParError(Int_t ipar, Double_t error);
+    void SetParErrors(const Double_t *errors);
+    // True once a parameter was given; a fit of "gaus" estimates them from the data otherwise.
+    Bool_t ParametersSet() const { return fParametersSet; }
+
+    virtual void SetRange(Double_t xmin, Double_t xmax);
+    virtual void GetRange(Double_t &xmin, Double_t &xmax) const;
+    Double_t GetXmin() const { return fXmin; }
+    Double_t GetXmax() const { return fXmax; }
+    Int_t GetNpx() const { return fNpx; }
+    void SetNpx(Int_t npx) { fNpx = npx < 4 ? 4 : npx; }
+
+    Double_t GetChisquare() const { return fChisquare; }
+    void SetChisquare(Double_t chi2) { fChisquare = chi2; }
+    // The fit's degrees of freedom: points minus free parameters, or what SetNDF gave.
+    Int_t GetNDF() const;
+    void SetNDF(Int_t ndf) { fNDF = ndf; }
+    Int_t GetNumberFitPoints() const { return fNpfits; }
+    void SetNumberFitPoints(Int_t n) { fNpfits = n; }
+    Double_t GetMinimumStored() const { return fMinimum; }
+    Double_t GetMaximumStored() const { return fMaximum; }
+
+    // The expression as ROOT's formula records it, with the parameter names in brackets.
+    std::string GetExpFormula() const;
+    const char *GetFormulaName() const { return fFormulaName.c_str(); }
+    Bool_t IsValid() const { return !fParameters.empty(); }
+
+    TObject *GetParent() const { return fParent; }
+    void SetParent(TObject *parent) { fParent = parent; }
+    // Keeps fNpx + 1 values from xmin to xmax (then xmin and xmax), so that a reader can draw
+    // the function without evaluating it.
+    void Save(Double_t xmin, Double_t xmax);
+    const std::vector<Double_t> &GetSave() const { return fSave; }
+
+    void Copy(TF1 &target) const;
+    void Draw(Option_t *option = "") override;
+    void Print(Option_t *option = "") const override;
+
+  protected:
+    void Register();
+
+    Double_t fXmin = 0;
+    Double_t fXmax = 1;
+    Int_t fNpar = 0;
+    Int_t fNdim = 1;
+    Int_t fNpx = 100;
+    Int_t fType = 0;
+    Int_t fNpfits = 0;
+    Int_t fNDF = 0;
+    Double_t fChisquare = 0;
+    Double_t fMinimum = -1111;
+    Double_t fMaximum = -1111;
+    std::vector<Double_t> fParErrors;
+    std::vector<Double_t> fParMin;
+    std::vector<Double_t> fParMax;
+    std::vector<Double_t> fSave;
+    TObject *fParent = nullptr; //! not written
+    Bool_t fNormalized = kFALSE;
+    Double_t fNormIntegral = 0;
+    // What the formula object holds in ROOT.
+    std::string fFormulaName;
+    std::vector<Double_t> fParameters;
+    std::vector<std::string> fParNames;
+    Bool_t fParametersSet = kFALSE; //! not written
+
+    ROOTLITE_CLASS(TF1)
+};
+
+#endif
