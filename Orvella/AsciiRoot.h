@@ -16,6 +16,9 @@ class DataStream; // the buffered input behind the reader
 } // namespace detail
 } // namespace orvella
 
+class TH1;
+class TH2D;
+
 class AsciiRoot {
   public:
     static constexpr int kNChan = 256;
@@ -93,6 +96,32 @@ class AsciiRoot {
     // Clusters of the list's channels, appended to the list.
     void find_clusters(ChanList &list);
 
+    // Pedestal and noise of every channel from the events, from the current position; both
+    // print their progress and leave the reader rewound. A negative nevt means 100000000
+    // events a pass. The fit method histograms raw value minus common mode ("hRaw", returned;
+    // null when no file is open), fits a Gaussian per channel, then histograms the signals
+    // ("hSig"); a channel whose distribution gives no fit keeps its pedestal and noise.
+    TH2D *compute_pedestals(int nevt, bool do_cmmd);
+    // Running estimates in one pass: the pedestal follows each event by at most one count,
+    // the noise averages the common-mode corrected signals within 3 noise of zero.
+    void compute_pedestals_fast(int nevt, double ped_weight, double noise_weight);
+    // Per-channel histograms "hPed" (ADC counts) and "hNoise" (divided by the gains), owned
+    // by ROOT's current directory.
+    TH1 *show_pedestals();
+    TH1 *show_noise();
+
+    // Clustering cuts on the S/N (seed 10, neighbour 5) and the signal polarity (+1 or -1;
+    // set_polarity keeps the sign of its argument, 0 counting as +1).
+    double get_seedcut() const { return _seedcut; }
+    void set_seedcut(double cut) { _seedcut = cut; }
+    double get_neighcut() const { return _neighcut; }
+    void set_neighcut(double cut) { _neighcut = cut; }
+    void set_polarity(int p) { _polarity = p < 0 ? -1 : 1; }
+    // The reader's informational lines (the header on opening, "End of file"); failures are
+    // reported whatever this says. On by default.
+    void set_verbose(bool on) { _verbose = on; }
+    bool verbose() const { return _verbose; }
+
   protected:
     std::unique_ptr<orvella::detail::DataStream> _ifile;
     std::uint32_t _data_start = 0;
@@ -115,6 +144,7 @@ class AsciiRoot {
     bool _mask[kNChan] = {};
     int _version = 2;
     int _polarity = 1;
+    bool _verbose = true;
     std::vector<Hit> _hits;
     std::vector<ChanList> _chan_list;
 
@@ -135,6 +165,10 @@ class AsciiRoot {
     void read_header();
     void read_record_528();
     void read_record_590();
+    // One pass of the pedestal computations: handle(k) for events k = 0, 1, ... below nevt,
+    // with the progress line before or after each.
+    template <class Handle> void pedestal_pass(int nevt, bool progress_first, Handle handle);
+    void fit_pedestals(TH2D *raw);
     // Reads a callback block's payload into buf; false when the block is refused.
     bool read_payload(std::uint32_t size, std::vector<char> &buf);
 };

@@ -67,7 +67,7 @@ void AsciiRoot::read_header() {
         _version = 0;
         proper = text;
     }
-    std::cout << "type: " << _type << " header: " << proper << std::endl;
+    if (_verbose) std::cout << "type: " << _type << " header: " << proper << std::endl;
     std::vector<int> numbers = decode_header(proper, _header_fields);
 
     unsigned char values[kNChan * 8];

@@ -133,7 +133,7 @@ int AsciiRoot::read_event() {
         }
     }
     if (in.eof()) {
-        std::cout << "End of file" << std::endl;
+        if (_verbose) std::cout << "End of file" << std::endl;
         return -1;
     }
     if (in.bad()) {
