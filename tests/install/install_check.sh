@@ -20,6 +20,6 @@ cd "$src"
 # The library's internals are not installed, and a user's own names do not clash with them.
 test ! -e "$tmp/prefix/include/Orvella/detail"
 "$cxx" -std=c++17 -I"$tmp/prefix/include/Orvella" -I"$tmp/prefix/include/rootlite" \
-    "$src/tests/install/own_names.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" -lgsl -lgslcblas -lz -o "$tmp/own_names"
+    "$src/tests/install/own_names.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" $libs -o "$tmp/own_names"
 "$tmp/own_names" "$sample" > /dev/null
 echo "installed and source-tree builds work"
