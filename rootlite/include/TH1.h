@@ -70,6 +70,8 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     const TAxis *GetXaxis() const { return &fXaxis; }
     const TAxis *GetYaxis() const { return &fYaxis; }
     const TAxis *GetZaxis() const { return &fZaxis; }
+    // "title;x title;y title;z title" sets the axis titles too; "#;" stands for a ';'.
+    void SetTitle(const char *title) override;
     virtual void SetXTitle(const char *title) { fXaxis.SetTitle(title); }
     virtual void SetYTitle(const char *title) { fYaxis.SetTitle(title); }
     virtual void SetZTitle(const char *title) { fZaxis.SetTitle(title); }

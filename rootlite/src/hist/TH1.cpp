@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 bool gAddDirectory = true;
@@ -48,7 +50,28 @@ TH1::TH1(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Doubl
     Build();
 }
 
+void TH1::SetTitle(const char *title) {
+    // Fields are cut at each ';' not escaped as "#;". The histogram's own title keeps the
+    // escape as written (ROOT's painter shows it as ';'), the axis titles get a plain ';'.
+    std::vector<std::string> fields(1);
+    for (const char *p = title ? title : ""; *p; ++p) {
+        if (p[0] == '#' && p[1] == ';') {
+            fields.back() += fields.size() == 1 ? "#;" : ";";
+            ++p;
+        } else if (*p == ';' && fields.size() < 4) {
+            fields.emplace_back();
+        } else {
+            fields.back() += *p;
+        }
+    }
+    fTitle = fields[0].c_str();
+    TAxis *axes[3] = {&fXaxis, &fYaxis, &fZaxis};
+    for (size_t i = 1; i < fields.size(); ++i)
+        axes[i - 1]->SetTitle(fields[i].c_str());
+}
+
 void TH1::Build() {
+    SetTitle(fTitle.Data());
     fXaxis.SetName("xaxis");
     fYaxis.SetName("yaxis");
     fZaxis.SetName("zaxis");
