@@ -12,6 +12,7 @@ want_cmd() { command -v "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $2"; }
 want_pkg() { dpkg -s "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $1"; }
 
 want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev; want_pkg libisal-dev; want_pkg libgsl-dev; want_cmd pkg-config pkg-config
+want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
 fi

@@ -1,0 +1,138 @@
+#include "file/Decompress.h"
+
+#include <zlib.h>
+
+#ifdef ROOTLITE_HAVE_ZSTD
+#include <zstd.h>
+#endif
+#ifdef ROOTLITE_HAVE_LZ4
+#include <lz4.h>
+#endif
+#ifdef ROOTLITE_HAVE_LZMA
+#include <lzma.h>
+#endif
+
+#include <cstring>
+
+namespace rootlite {
+
+namespace {
+
+constexpr size_t kHeader = 9;
+
+bool Inflate(const uint8_t *src, size_t n, uint8_t *dst, size_t want) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef *>(src);
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = dst;
+    z.avail_out = static_cast<uInt>(want);
+    const int rc = inflate(&z, Z_FINISH);
+    const bool ok = rc == Z_STREAM_END && z.total_out == want;
+    inflateEnd(&z);
+    return ok;
+}
+
+// One block: false with a reason when its algorithm is unknown or its data are corrupt.
+bool Block(const char tag[2], const uint8_t *src, size_t n, uint8_t *dst, size_t want,
+           std::string &error) {
+    const std::string name(tag, 2);
+    if (name == "ZL") {
+        if (Inflate(src, n, dst, want)) return true;
+        error = "corrupt zlib block";
+        return false;
+    }
+#ifdef ROOTLITE_HAVE_ZSTD
+    if (name == "ZS") {
+        const size_t got = ZSTD_decompress(dst, want, src, n);
+        if (!ZSTD_isError(got) && got == want) return true;
+        error = "corrupt ZSTD block";
+        return false;
+    }
+#endif
+#ifdef ROOTLITE_HAVE_LZ4
+    if (name == "L4") {
+        // An 8-byte checksum of the compressed data precedes the LZ4 block.
+        if (n >= 8 && LZ4_decompress_safe(reinterpret_cast<const char *>(src + 8),
+                                          reinterpret_cast<char *>(dst), static_cast<int>(n - 8),
+                                          static_cast<int>(want)) == static_cast<int>(want))
+            return true;
+        error = "corrupt LZ4 block";
+        return false;
+    }
+#endif
+#ifdef ROOTLITE_HAVE_LZMA
+    if (name == "XZ") {
+        uint64_t memlimit = UINT64_MAX;
+        size_t inPos = 0, outPos = 0;
+        if (lzma_stream_buffer_decode(&memlimit, 0, nullptr, src, &inPos, n, dst, &outPos, want) ==
+                LZMA_OK &&
+            outPos == want)
+            return true;
+        error = "corrupt LZMA block";
+        return false;
+    }
+#endif
+    static const char *kKnown[][2] = {{"ZS", "ZSTD"}, {"L4", "LZ4"}, {"XZ", "LZMA"},
+                                      {"CS", "ROOT's old deflate (CS)"}};
+    for (auto &k : kKnown)
+        if (name == k[0]) {
+            error = std::string("compression algorithm ") + k[1] + " is not supported by this build";
+            return false;
+        }
+    error = "unknown compression algorithm";
+    return false;
+}
+
+} // namespace
+
+bool CanDecompress(const char tag[2]) {
+    const std::string name(tag, 2);
+    if (name == "ZL") return true;
+#ifdef ROOTLITE_HAVE_ZSTD
+    if (name == "ZS") return true;
+#endif
+#ifdef ROOTLITE_HAVE_LZ4
+    if (name == "L4") return true;
+#endif
+#ifdef ROOTLITE_HAVE_LZMA
+    if (name == "XZ") return true;
+#endif
+    return false;
+}
+
+bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<uint8_t> &out,
+                       std::string &error) {
+    out.clear();
+    if (n == objlen) { // stored as it is
+        out.assign(src, src + n);
+        return true;
+    }
+    if (n > objlen) {
+        error = "stored payload longer than the object";
+        return false;
+    }
+    std::vector<uint8_t> buf(objlen);
+    size_t in = 0, done = 0;
+    while (done < objlen) {
+        if (n - in < kHeader) {
+            error = "compressed payload cut short";
+            return false;
+        }
+        const uint8_t *h = src + in;
+        const size_t csize = h[3] | (h[4] << 8) | (size_t(h[5]) << 16);
+        const size_t usize = h[6] | (h[7] << 8) | (size_t(h[8]) << 16);
+        if (csize > n - in - kHeader || usize > objlen - done || usize == 0) {
+            error = "compression block sizes do not fit the record";
+            return false;
+        }
+        const char tag[2] = {char(h[0]), char(h[1])};
+        if (!Block(tag, h + kHeader, csize, buf.data() + done, usize, error)) return false;
+        in += kHeader + csize;
+        done += usize;
+    }
+    out.swap(buf);
+    return true;
+}
+
+} // namespace rootlite

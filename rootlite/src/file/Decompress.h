@@ -1,0 +1,26 @@
+#ifndef ROOTLITE_FILE_DECOMPRESS_H
+#define ROOTLITE_FILE_DECOMPRESS_H
+
+// Reading ROOT's compression framing (the byte map is in Compression.h): the blocks of a
+// stored payload inflated one after the other until the key's fObjlen bytes are there.
+// zlib is always available; ZSTD, LZ4 and LZMA when their libraries were found at build
+// time. Anything else ("CS", unknown tags, a library missing) fails with a message naming
+// the algorithm.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rootlite {
+
+// Inflates n stored bytes into exactly objlen bytes. On failure out is empty and error says why.
+bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<uint8_t> &out,
+                       std::string &error);
+
+// Whether blocks with this two-letter tag can be read by this build.
+bool CanDecompress(const char tag[2]);
+
+} // namespace rootlite
+
+#endif

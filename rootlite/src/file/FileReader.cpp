@@ -1,0 +1,266 @@
+#include "file/FileReader.h"
+
+#include "file/Decompress.h"
+#include "io/RBuffer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rootlite {
+
+namespace {
+
+constexpr Long64_t kHeaderBytes = 100;
+constexpr int kSmallKeyFixed = 26, kBigKeyFixed = 34;
+// Records larger than this are refused: ROOT itself never writes a key payload above 1 GB.
+constexpr Long64_t kMaxRecord = Long64_t(1) << 31;
+
+// The fixed fields and the three strings of a key header, from a buffer.
+bool ParseKey(RBuffer &b, KeyHeader &k) {
+    const size_t start = b.Pos();
+    k.nbytes = b.I32();
+    k.version = b.I16();
+    k.objlen = b.I32();
+    k.datime = b.U32();
+    k.keylen = b.I16();
+    k.cycle = b.I16();
+    const bool big = k.version > 1000;
+    k.seekKey = big ? b.I64() : b.I32();
+    k.seekPdir = big ? b.I64() & 0x0000FFFFFFFFFFFFLL : b.I32();
+    k.className = b.String();
+    k.name = b.String();
+    k.title = b.String();
+    k.headerLen = b.Pos() - start;
+    return b.Ok() && k.nbytes > 0 && k.objlen >= 0 && k.keylen >= (big ? kBigKeyFixed : kSmallKeyFixed) &&
+           k.keylen <= k.nbytes && static_cast<size_t>(k.keylen) >= k.headerLen;
+}
+
+} // namespace
+
+FileReader::~FileReader() {
+    Close();
+}
+
+void FileReader::Close() {
+    if (fFd >= 0) ::close(fFd);
+    fFd = -1;
+}
+
+bool FileReader::ReadAt(Long64_t at, void *dst, size_t n) const {
+    if (at < 0 || at > fSize || static_cast<Long64_t>(n) > fSize - at) return false;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fFd, static_cast<char *>(dst) + done, n - done, at + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool FileReader::Open(const char *path, std::string &error) {
+    Close();
+    fFd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fFd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        Close();
+        return false;
+    }
+    fSize = st.st_size;
+    if (!ParseHeader(error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool FileReader::ParseHeader(std::string &error) {
+    uint8_t h[kHeaderBytes] = {};
+    if (fSize < 64 || !ReadAt(0, h, static_cast<size_t>(std::min<Long64_t>(fSize, kHeaderBytes)))) {
+        error = "file too short for a ROOT file";
+        return false;
+    }
+    if (std::memcmp(h, "root", 4) != 0) {
+        error = "not a ROOT file";
+        return false;
+    }
+    RBuffer b(h + 4, kHeaderBytes - 4);
+    Int_t version = b.I32();
+    fHeader.big = version >= 1000000;
+    fHeader.version = fHeader.big ? version - 1000000 : version;
+    fHeader.begin = b.I32();
+    auto seek = [&] { return fHeader.big ? b.I64() : Long64_t(b.I32()); };
+    fHeader.end = seek();
+    fHeader.seekFree = seek();
+    fHeader.nbytesFree = b.I32();
+    fHeader.nfree = b.I32();
+    fHeader.nbytesName = b.I32();
+    fHeader.units = b.U8();
+    fHeader.compress = b.I32();
+    fHeader.seekInfo = seek();
+    fHeader.nbytesInfo = b.I32();
+    b.Bytes(fHeader.uuid, sizeof fHeader.uuid);
+    if (fHeader.begin != kHeaderBytes) {
+        error = "ROOT file header damaged (fBEGIN is not 100)";
+        return false;
+    }
+    // The top directory record is written when the file is created, so it is there even in
+    // a file whose writer died; the header's pointers are only final after Close().
+    std::string why;
+    if (!ReadKey(fHeader.begin, fTopKey, why)) {
+        error = "top directory record unreadable: " + why;
+        return false;
+    }
+    std::vector<uint8_t> payload(static_cast<size_t>(fTopKey.objlen));
+    if (fTopKey.nbytes - fTopKey.keylen != fTopKey.objlen ||
+        !ReadAt(fHeader.begin + fTopKey.keylen, payload.data(), payload.size())) {
+        error = "top directory record damaged";
+        return false;
+    }
+    RBuffer d(payload.data(), payload.size());
+    d.String(); // the file's name and title, as the key has them
+    d.String();
+    if (!d.Ok() || !ParseDirectoryPart(payload.data() + d.Pos(), payload.size() - d.Pos(), fTop)) {
+        error = "top directory record damaged";
+        return false;
+    }
+    fClosed = fHeader.end > fHeader.begin && fHeader.end <= fSize && fTop.seekKeys > 0 &&
+              fHeader.seekInfo > 0;
+    return true;
+}
+
+bool FileReader::ParseDirectoryPart(const uint8_t *p, size_t n, DirectoryHeader &d) const {
+    RBuffer b(p, n);
+    d.version = b.I16();
+    const bool big = d.version > 1000;
+    d.datimeC = b.U32();
+    d.datimeM = b.U32();
+    d.nbytesKeys = b.I32();
+    d.nbytesName = b.I32();
+    auto seek = [&] { return big ? b.I64() : Long64_t(b.I32()); };
+    d.seekDir = seek();
+    d.seekParent = seek();
+    d.seekKeys = seek();
+    return b.Ok() && d.seekKeys >= 0 && d.seekKeys < fSize && d.nbytesKeys >= 0;
+}
+
+bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {
+    uint8_t fixed[18];
+    if (!ReadAt(at, fixed, sizeof fixed)) {
+        error = "key outside the file";
+        return false;
+    }
+    RBuffer f(fixed, sizeof fixed);
+    const Int_t nbytes = f.I32();
+    f.Skip(10);
+    const Short_t keylen = f.I16();
+    if (nbytes <= 0 || keylen < kSmallKeyFixed || keylen > nbytes || nbytes > fSize - at) {
+        error = "key sizes do not fit the file";
+        return false;
+    }
+    std::vector<uint8_t> buf(static_cast<size_t>(keylen));
+    if (!ReadAt(at, buf.data(), buf.size())) {
+        error = "key outside the file";
+        return false;
+    }
+    RBuffer b(buf.data(), buf.size());
+    if (!ParseKey(b, k)) {
+        error = "key header damaged";
+        return false;
+    }
+    k.at = at;
+    return true;
+}
+
+bool FileReader::ReadKeys(const DirectoryHeader &d, std::vector<KeyHeader> &keys,
+                          std::string &error) const {
+    keys.clear();
+    KeyHeader list;
+    if (!ReadKey(d.seekKeys, list, error)) {
+        error = "keys list unreadable: " + error;
+        return false;
+    }
+    std::vector<uint8_t> payload;
+    if (!ReadObject(list, payload, error)) return false;
+    RBuffer b(payload.data(), payload.size());
+    const Int_t n = b.I32();
+    if (n < 0 || static_cast<size_t>(n) > payload.size() / kSmallKeyFixed) {
+        error = "keys list damaged";
+        return false;
+    }
+    keys.reserve(static_cast<size_t>(n));
+    for (Int_t i = 0; i < n; ++i) {
+        KeyHeader k;
+        const size_t start = b.Pos();
+        if (!ParseKey(b, k) || k.seekKey <= 0 || k.seekKey >= fSize) {
+            error = "keys list damaged";
+            return false;
+        }
+        b.Seek(start + static_cast<size_t>(k.keylen));
+        k.at = k.seekKey;
+        keys.push_back(std::move(k));
+    }
+    return true;
+}
+
+bool FileReader::ReadObject(const KeyHeader &k, std::vector<uint8_t> &payload,
+                            std::string &error) const {
+    const Long64_t stored = Long64_t(k.nbytes) - k.keylen;
+    if (stored < 0 || k.objlen > kMaxRecord || k.at + k.nbytes > fSize) {
+        error = "record of " + k.name + " outside the file";
+        return false;
+    }
+    std::vector<uint8_t> raw(static_cast<size_t>(stored));
+    if (!ReadAt(k.at + k.keylen, raw.data(), raw.size())) {
+        error = "record of " + k.name + " outside the file";
+        return false;
+    }
+    if (!DecompressPayload(raw.data(), raw.size(), static_cast<size_t>(k.objlen), payload, error)) {
+        error = "record of " + k.name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool FileReader::ReadDirectory(const KeyHeader &k, DirectoryHeader &d, std::string &error) const {
+    std::vector<uint8_t> payload;
+    if (!ReadObject(k, payload, error)) return false;
+    if (!ParseDirectoryPart(payload.data(), payload.size(), d)) {
+        error = "directory record of " + k.name + " damaged";
+        return false;
+    }
+    return true;
+}
+
+std::vector<KeyHeader> FileReader::Recover() const {
+    std::vector<KeyHeader> found;
+    Long64_t at = fHeader.begin;
+    const Long64_t stop = fSize;
+    std::string why;
+    while (at + kSmallKeyFixed <= stop) {
+        KeyHeader k;
+        Int_t nbytes = 0;
+        if (!ReadAt(at, &nbytes, 4)) break;
+        nbytes = static_cast<Int_t>(__builtin_bswap32(static_cast<uint32_t>(nbytes)));
+        if (nbytes < 0) { // a gap ROOT left, marked by its negated size
+            at += -static_cast<Long64_t>(nbytes);
+            continue;
+        }
+        if (!ReadKey(at, k, why)) break;
+        const bool bookkeeping = k.className == "TFile" || k.className == "TBasket" ||
+                                 (k.className == "TList" && k.name == "StreamerInfo");
+        if (!bookkeeping && k.seekPdir == fHeader.begin) found.push_back(k);
+        at += k.nbytes;
+    }
+    return found;
+}
+
+} // namespace rootlite

@@ -1,0 +1,91 @@
+#ifndef ROOTLITE_FILE_FILEREADER_H
+#define ROOTLITE_FILE_FILEREADER_H
+
+// The structure of a ROOT file read back: the header, directory records, keys lists and
+// payloads (byte maps of all of them in Record.h and TFile.cpp). Every pointer taken from the
+// file is checked against the file's size before it is followed, so a damaged or hostile
+// file gives an error message, never a wild read or an unbounded allocation.
+
+#include "RtypesCore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rootlite {
+
+struct FileHeader {
+    Int_t version = 0; // without the +1000000 of the 64-bit layout
+    bool big = false;
+    Long64_t begin = 0, end = 0, seekFree = 0, seekInfo = 0;
+    Int_t nbytesFree = 0, nfree = 0, nbytesName = 0, nbytesInfo = 0, compress = 0;
+    uint8_t units = 0;
+    uint8_t uuid[18] = {}; // version and 16 bytes, as stored
+};
+
+struct KeyHeader {
+    Long64_t at = 0; // where it was read
+    Int_t nbytes = 0, objlen = 0;
+    Short_t version = 0, keylen = 0, cycle = 0;
+    UInt_t datime = 0;
+    Long64_t seekKey = 0, seekPdir = 0;
+    std::string className, name, title;
+    size_t headerLen = 0; // bytes read; baskets add their own header inside keylen
+    bool Compressed() const { return objlen > nbytes - keylen; }
+};
+
+struct DirectoryHeader {
+    Short_t version = 0;
+    UInt_t datimeC = 0, datimeM = 0;
+    Int_t nbytesKeys = 0, nbytesName = 0;
+    Long64_t seekDir = 0, seekParent = 0, seekKeys = 0;
+};
+
+class FileReader {
+  public:
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    // Opens and checks the header and the top directory. A file that was never closed (its
+    // header still empty, or its keys list missing) is opened with closed() false; its keys
+    // can then be recovered by scanning the records.
+    bool Open(const char *path, std::string &error);
+    void Close();
+
+    const FileHeader &Header() const { return fHeader; }
+    const DirectoryHeader &Top() const { return fTop; }
+    const KeyHeader &TopKey() const { return fTopKey; }
+    Long64_t Size() const { return fSize; }
+    bool WasClosed() const { return fClosed; }
+    int Fd() const { return fFd; }
+
+    bool ReadKey(Long64_t at, KeyHeader &k, std::string &error) const;
+    // The keys of a directory, in the order of its keys list.
+    bool ReadKeys(const DirectoryHeader &d, std::vector<KeyHeader> &keys, std::string &error) const;
+    // The payload of a record, decompressed.
+    bool ReadObject(const KeyHeader &k, std::vector<uint8_t> &payload, std::string &error) const;
+    // The directory record of a subdirectory key (class TDirectory or TDirectoryFile).
+    bool ReadDirectory(const KeyHeader &k, DirectoryHeader &d, std::string &error) const;
+    // Walks the records from the first one on, as ROOT does for a file that was not closed,
+    // and returns the keys of objects of the top directory found intact.
+    std::vector<KeyHeader> Recover() const;
+
+    bool ReadAt(Long64_t at, void *dst, size_t n) const;
+
+  private:
+    bool ParseHeader(std::string &error);
+    bool ParseDirectoryPart(const uint8_t *p, size_t n, DirectoryHeader &d) const;
+
+    int fFd = -1;
+    Long64_t fSize = 0;
+    bool fClosed = true;
+    FileHeader fHeader;
+    KeyHeader fTopKey;
+    DirectoryHeader fTop;
+};
+
+} // namespace rootlite
+
+#endif
