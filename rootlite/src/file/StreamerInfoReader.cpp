@@ -21,6 +21,10 @@ void ReadNamed(RBuffer &b, std::string &name, std::string &title) {
 bool ReadElement(RBuffer &b, const std::string &cls, FileElement &e) {
     e.elementClass = cls;
     RBuffer::Object outer = b.ReadVersion();
+    // A std::string member's element wraps a whole TStreamerSTL.
+    const bool stlString = cls == "TStreamerSTLstring";
+    RBuffer::Object stl;
+    if (stlString) stl = b.ReadVersion();
     RBuffer::Object base = b.ReadVersion(); // TStreamerElement
     ReadNamed(b, e.name, e.title);
     e.type = b.I32();
@@ -40,16 +44,10 @@ bool ReadElement(RBuffer &b, const std::string &cls, FileElement &e) {
         e.countVersion = b.I32();
         e.countName = b.String();
         e.countClass = b.String();
-    } else if (cls == "TStreamerSTL") {
+    } else if (cls == "TStreamerSTL" || stlString) {
         e.stlType = b.I32();
         e.ctype = b.I32();
-    } else if (cls == "TStreamerSTLstring") {
-        RBuffer::Object stl = b.ReadVersion();
-        RBuffer::Object el = b.ReadVersion();
-        b.Finish(el);
-        e.stlType = b.I32();
-        e.ctype = b.I32();
-        b.Finish(stl);
+        if (stlString) b.Finish(stl);
     }
     b.Finish(outer);
     return b.Ok();
