@@ -1,7 +1,7 @@
 // Files written by real ROOT, read back through rootlite's reading floor: header, directories,
 // keys, every record's payload (each compression algorithm) and the StreamerInfo record.
 #include "file/FileReader.h"
-#include "file/StreamerInfoReader.h"
+#include "io/StreamerInfoReader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "TError.h"
 #include "TNamed.h"
 #include "base/ClassBuilder.h"
+#include "io/StreamerInfoReader.h"
 
 #include <cstring>
 #include <vector>
@@ -58,6 +59,17 @@ void WriteCollectionHeader(WBuffer &b, Version_t version, UInt_t bits, const cha
 }
 
 namespace {
+// The start of a collection as read: header, TObject part, name.
+RBuffer::Object ReadCollectionHeader(ReadContext &ctx, TCollection &c) {
+    RBuffer &b = ctx.Buf();
+    const RBuffer::Object h = b.ReadVersion();
+    UInt_t id, bits;
+    ReadTObjectPart(b, id, bits);
+    c.SetUniqueID(id);
+    c.SetName(b.String().c_str());
+    return h;
+}
+
 // An object's bits as written: the reference mark is ROOT's in-memory bookkeeping only.
 UInt_t bitsOnFile(const TObject &o) {
     return o.TestBits(~static_cast<UInt_t>(TObject::kIsReferenced));
@@ -73,6 +85,12 @@ template <> struct Describe<TObject> {
         c.Custom([](WBuffer &b, const void *o) {
             const TObject *obj = static_cast<const TObject *>(o);
             WriteTObjectPart(b, obj->GetUniqueID(), bitsOnFile(*obj));
+        });
+        c.CustomRead([](ReadContext &ctx, void *o) {
+            UInt_t id, bits;
+            ReadTObjectPart(ctx.Buf(), id, bits);
+            static_cast<TObject *>(o)->SetUniqueID(id);
+            return ctx.Ok();
         });
     }
 };
@@ -169,6 +187,20 @@ template <> struct Describe<TList> {
             }
             b.SetByteCount(m);
         });
+        c.CustomRead([](ReadContext &ctx, void *o) {
+            TList *l = static_cast<TList *>(o);
+            RBuffer &b = ctx.Buf();
+            const RBuffer::Object h = ReadCollectionHeader(ctx, *l);
+            const Int_t n = b.I32();
+            if (n < 0 || static_cast<size_t>(n) > b.Left() / 5) b.Fail("list longer than the record");
+            for (Int_t i = 0; i < n && b.Ok(); ++i) {
+                TObject *obj = ctx.ReadObjectPointer();
+                const std::string opt = b.String();
+                if (obj) l->Add(obj, opt.c_str());
+            }
+            b.Finish(h);
+            return b.Ok();
+        });
     }
 };
 
@@ -190,6 +222,19 @@ template <> struct Describe<TObjArray> {
             for (TObject *slot : a->fCont)
                 WriteObjectPointer(b, slot);
             b.SetByteCount(m);
+        });
+        c.CustomRead([](ReadContext &ctx, void *o) {
+            TObjArray *a = static_cast<TObjArray *>(o);
+            RBuffer &b = ctx.Buf();
+            const RBuffer::Object h = ReadCollectionHeader(ctx, *a);
+            const Int_t n = b.I32();
+            const Int_t lower = b.I32();
+            if (n < 0 || static_cast<size_t>(n) > b.Left() / 4) b.Fail("array longer than the record");
+            a->fLowerBound = lower;
+            for (Int_t i = 0; i < n && b.Ok(); ++i)
+                a->fCont.push_back(ctx.ReadObjectPointer());
+            b.Finish(h);
+            return b.Ok();
         });
     }
 };
@@ -246,3 +291,7 @@ TClass *THashList_Class() {
     }();
     return cl;
 }
+
+static const rootlite::Registered<TList> registerTList;
+static const rootlite::Registered<TObjArray> registerTObjArray;
+static const rootlite::Registered<TNamed> registerTNamed;

@@ -24,6 +24,7 @@
 #include "TString.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "io/ObjectReader.h"
 
 #include <string>
 #include <type_traits>
@@ -135,6 +136,36 @@ template <class A> void WriteArray(WBuffer &b, const A &a) {
     b.Array(a.fArray, static_cast<size_t>(a.fN));
 }
 
+// --- reading members back -------------------------------------------------------------------
+
+// A TArray as the file stores it: the length, then the values, converted where the file's
+// array holds another type (a TArrayF where rootlite keeps a TArrayD).
+template <class A> void ReadArray(ReadContext &ctx, A &a, const std::string &fileClass) {
+    using T = std::remove_pointer_t<decltype(a.fArray)>;
+    RBuffer &b = ctx.Buf();
+    const Int_t n = b.I32();
+    const int fileType = fileClass == "TArrayD" ? kDouble : fileClass == "TArrayF" ? kFloat
+                       : fileClass == "TArrayS" ? kShort : fileClass == "TArrayC" ? kChar : kInt;
+    const int width = BasicSize(fileType);
+    if (n < 0 || static_cast<size_t>(n) > b.Left() / width) {
+        b.Fail("array longer than the record");
+        return;
+    }
+    a.Set(n);
+    if (width == static_cast<int>(sizeof(T)) && std::is_floating_point<T>::value == (fileType == kDouble || fileType == kFloat))
+        b.Array(a.fArray, static_cast<size_t>(n), width);
+    else
+        for (Int_t i = 0; i < n; ++i) a.fArray[i] = ReadBasic<T>(b, fileType);
+}
+
+// A basic member, converted from the type the file stored; anything else is passed over.
+template <class T> void ReadValue(ReadContext &ctx, T &m, const FileElement &fe) {
+    if (BasicSize(fe.type))
+        m = ReadBasic<T>(ctx.Buf(), fe.type);
+    else
+        ctx.Skip(fe);
+}
+
 template <auto M> struct MemberOf;
 template <class C, class T, T C::*M> struct MemberOf<M> {
     using Class = C;
@@ -159,10 +190,16 @@ template <class C> class ClassBuilder {
             e.write = [](WBuffer &b, const void *o) {
                 WriteArray(b, *static_cast<const B *>(static_cast<const C *>(o)));
             };
+            e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+                ReadArray(ctx, *static_cast<B *>(static_cast<C *>(o)), fe.name);
+            };
         } else {
             e = BaseElement(&B::Class);
             e.write = [](WBuffer &b, const void *o) {
                 StreamObject(b, *B::Class(), static_cast<const B *>(static_cast<const C *>(o)));
+            };
+            e.read = [](ReadContext &ctx, void *o, const FileElement &) {
+                ctx.ReadObject(*B::Class(), static_cast<B *>(static_cast<C *>(o)));
             };
         }
         add(e);
@@ -178,13 +215,25 @@ template <class C> class ClassBuilder {
                 const TString &s = static_cast<const C *>(o)->*M;
                 b.String(s.Data(), static_cast<size_t>(s.Length()));
             };
+            e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+                if (fe.type == kTString || fe.type == kSTLstring)
+                    static_cast<C *>(o)->*M = ctx.Buf().String();
+                else
+                    ctx.Skip(fe);
+            };
         } else if constexpr (IsArray<T>::value) {
             e = AnyElement(name, title, ArrayTraits<T>::name, 24);
             e.write = [](WBuffer &b, const void *o) { WriteArray(b, static_cast<const C *>(o)->*M); };
+            e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+                ReadArray(ctx, static_cast<C *>(o)->*M, fe.typeName);
+            };
         } else {
             static_assert(std::is_arithmetic<T>::value, "use Object, Enum or a pointer kind");
             e = basic<T>(name, title);
             e.write = [](WBuffer &b, const void *o) { Put(b, static_cast<const C *>(o)->*M); };
+            e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+                ReadValue(ctx, static_cast<C *>(o)->*M, fe);
+            };
         }
         add(e);
     }
@@ -210,6 +259,11 @@ template <class C> class ClassBuilder {
         e.write = [](WBuffer &b, const void *o) {
             b.I32(static_cast<int>(static_cast<const C *>(o)->*M));
         };
+        e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+            int v = 0;
+            ReadValue(ctx, v, fe);
+            static_cast<C *>(o)->*M = static_cast<typename MemberOf<M>::Type>(v);
+        };
         add(e);
     }
 
@@ -229,6 +283,21 @@ template <class C> class ClassBuilder {
             b.U8(1);
             b.Array(p, static_cast<size_t>(n));
         };
+        e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+            C *c = static_cast<C *>(o);
+            RBuffer &b = ctx.Buf();
+            const int fileType = fe.type - kOffsetP;
+            if (!BasicSize(fileType)) return ctx.Skip(fe);
+            delete[](c->*M);
+            c->*M = nullptr;
+            if (!b.U8()) return;
+            const long long n = ctx.Counter(fe.countName);
+            if (n <= 0) return;
+            if (static_cast<size_t>(n) > b.Left() / BasicSize(fileType)) return b.Fail("array longer than the record");
+            T *p = new T[static_cast<size_t>(n)];
+            for (long long i = 0; i < n; ++i) p[i] = ReadBasic<T>(b, fileType);
+            c->*M = p;
+        };
         add(e);
     }
 
@@ -245,6 +314,19 @@ template <class C> class ClassBuilder {
             for (int i = 0; i < Length(c); ++i)
                 Put(b, i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : T());
         };
+        e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+            auto &v = static_cast<C *>(o)->*M;
+            RBuffer &b = ctx.Buf();
+            const int fileType = fe.type - kOffsetP;
+            if (!BasicSize(fileType)) return ctx.Skip(fe);
+            v.clear();
+            if (!b.U8()) return;
+            const long long n = ctx.Counter(fe.countName);
+            if (n <= 0) return;
+            if (static_cast<size_t>(n) > b.Left() / BasicSize(fileType)) return b.Fail("array longer than the record");
+            v.resize(static_cast<size_t>(n));
+            for (auto &x : v) x = ReadBasic<T>(b, fileType);
+        };
         add(e);
     }
 
@@ -254,6 +336,9 @@ template <class C> class ClassBuilder {
         Element e = ObjectElement(name, title, T::Class()->GetName(), rootSize, &T::Class);
         e.write = [](WBuffer &b, const void *o) {
             StreamObject(b, *T::Class(), &(static_cast<const C *>(o)->*M));
+        };
+        e.read = [](ReadContext &ctx, void *o, const FileElement &) {
+            ctx.ReadObject(*T::Class(), &(static_cast<C *>(o)->*M));
         };
         add(e);
     }
@@ -267,6 +352,16 @@ template <class C> class ClassBuilder {
         e.write = [](WBuffer &b, const void *o) {
             StreamObject(b, *T::Class(), static_cast<const C *>(o)->*M);
         };
+        e.read = [](ReadContext &ctx, void *o, const FileElement &fe) {
+            T *&p = static_cast<C *>(o)->*M;
+            if (!p) {
+                if constexpr (std::is_default_constructible<T>::value)
+                    p = new T;
+                else
+                    return ctx.Skip(fe);
+            }
+            ctx.ReadObject(*T::Class(), p);
+        };
         add(e);
     }
 
@@ -277,6 +372,12 @@ template <class C> class ClassBuilder {
         Element e = PointerElement(name, title, typeName, &T::Class);
         e.write = [](WBuffer &b, const void *o) {
             WriteObjectPointer(b, static_cast<const C *>(o)->*M);
+        };
+        // The object read belongs to the object read; a reference to one read before points
+        // to it (a leaf's counter leaf).
+        e.read = [](ReadContext &ctx, void *o, const FileElement &) {
+            TObject *p = ctx.ReadObjectPointer();
+            static_cast<C *>(o)->*M = dynamic_cast<T *>(p);
         };
         add(e);
     }
@@ -306,6 +407,8 @@ template <class C> class ClassBuilder {
         add(e);
     }
     void Custom(WriteFn w) { fDesc.custom = w; }
+    void CustomRead(ObjectReadFn r) { fDesc.customRead = r; }
+    void AfterRead(ObjectReadFn r) { fDesc.afterRead = r; }
     void AfterWrite(WriteFn w) { fDesc.after = w; }
     // A read rule that ROOT stores with the StreamerInfos of files holding this class.
     void ReadRule(const char *rule) { fDesc.readRules.emplace_back(rule); }
@@ -331,10 +434,25 @@ template <class C> TClass *DescribedClass() {
         auto *d = new ClassDesc;
         ClassBuilder<C> b(*d);
         Describe<C>::Build(b);
+        if constexpr (std::is_base_of<TObject, C>::value && !std::is_abstract<C>::value &&
+                      std::is_default_constructible<C>::value)
+        {
+            d->create = [](TObject **asObject) -> void * {
+                C *c = new C;
+                *asObject = c;
+                return c;
+            };
+            d->destroy = [](void *p) { delete static_cast<C *>(p); };
+        }
         return ClassDesc::Make(Describe<C>::kName, Describe<C>::kTitle, Describe<C>::kVersion, d);
     }();
     return cl;
 }
+
+// Makes a class known by name to the readers of files, at program start.
+template <class C> struct Registered {
+    Registered() { RegisterClass(Describe<C>::kName, &C::Class); }
+};
 
 } // namespace rootlite
 

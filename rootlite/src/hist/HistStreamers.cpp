@@ -85,6 +85,13 @@ template <> struct Describe<TH1> {
                                                          "fBufferSize");
         c.Enum<&TH1::fBinStatErrOpt>("fBinStatErrOpt", "TH1::EBinErrorOpt",
                                      "option for bin statistical errors");
+        c.AfterRead([](ReadContext &, void *o) {
+            TH1 *h = static_cast<TH1 *>(o);
+            h->fXaxis.SetParent(h);
+            h->fYaxis.SetParent(h);
+            h->fZaxis.SetParent(h);
+            return true;
+        });
     }
 };
 
@@ -193,3 +200,11 @@ TClass *TProfile::Class() {
 TClass *TProfile2D::Class() {
     return DescribedClass<TProfile2D>();
 }
+
+// Classes a file may name, and the symbol that keeps them in every program (CMakeLists.txt).
+extern "C" const char rootlite_hist_classes = 0;
+static const rootlite::Registered<TH1F> registerTH1F;
+static const rootlite::Registered<TH1D> registerTH1D;
+static const rootlite::Registered<TH2D> registerTH2D;
+static const rootlite::Registered<TProfile> registerTProfile;
+static const rootlite::Registered<TProfile2D> registerTProfile2D;

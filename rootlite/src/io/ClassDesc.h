@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+class TObject;
+
 namespace rootlite {
 
 // TStreamerElement::fType codes.
@@ -53,6 +55,15 @@ enum class Kind { Base, BasicType, BasicPointer, Object, ObjectAny, ObjectPointe
 using WriteFn = void (*)(WBuffer &, const void *obj);
 using ClassFn = TClass *(*)();
 
+class ReadContext;
+struct FileElement;
+// Reads one member as the file describes it (fe), converting to the member's own type.
+using ReadFn = void (*)(ReadContext &, void *obj, const FileElement &fe);
+// Reads a whole object (hand-written streamers), or fixes it up once its members are read.
+using ObjectReadFn = bool (*)(ReadContext &, void *obj);
+// A new default object: its own address, and that of its TObject part.
+using NewFn = void *(*)(::TObject **asObject);
+
 struct Element {
     Kind kind = Kind::BasicType;
     std::string name, title, typeName;
@@ -70,6 +81,7 @@ struct Element {
     bool isEnum = false;
     bool checksumOnly = false; // persistent, counted in the checksum, absent from the record
     WriteFn write = nullptr;
+    ReadFn read = nullptr; // null: the reader skips the member
 };
 
 struct ClassDesc {
@@ -78,6 +90,10 @@ struct ClassDesc {
     WriteFn after = nullptr;  // runs after the object was written (tags further classes)
     bool writesInfo = true;   // whether files carry a StreamerInfo for it
     bool stl = false;         // an STL collection: the checksum is the hash of the name alone
+    ObjectReadFn customRead = nullptr; // the reading counterpart of custom
+    ObjectReadFn afterRead = nullptr;  // runs once the members are read
+    NewFn create = nullptr;            // a new default object, for objects read from files
+    void (*destroy)(void *) = nullptr;
     // ROOT's read rules for older versions of the class, stored with the StreamerInfos.
     std::vector<std::string> readRules;
 

@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_STREAMERINFOREADER_H
-#define ROOTLITE_FILE_STREAMERINFOREADER_H
+#ifndef ROOTLITE_IO_STREAMERINFOREADER_H
+#define ROOTLITE_IO_STREAMERINFOREADER_H
 
 // The StreamerInfo record of a file read back: for every class stored in it, the members in
 // streaming order as the writing program had them. Objects of another version than the one

@@ -1,4 +1,4 @@
-#include "file/StreamerInfoReader.h"
+#include "io/StreamerInfoReader.h"
 
 #include "io/RBuffer.h"
 
