@@ -15,6 +15,7 @@ want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev;
 want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
+    want_cmd pkg-config pkgconf; want_cmd python3 python3; want_pkg python3-numpy
 fi
 if [ -n "$need_pkgs" ]; then
     echo "Installing:$need_pkgs"

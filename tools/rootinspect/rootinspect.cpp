@@ -2,6 +2,7 @@
 // StreamerInfo classes and checks its structure. Exit status 1 when a check fails.
 // rootinspect --facts=KIND FILE NAME...: prints facts of the file as C++ initialisers (see
 // usage below); exit status 1 when a name is not found.
+// rootinspect --keys FILE: the top directory's keys, one a line: name;cycle, class, title.
 
 #include "Facts.h"
 #include "RootFileReader.h"
@@ -16,8 +17,10 @@ namespace {
 
 const char k_usage[] =
     "usage: rootinspect [--big-threshold BYTES] FILE.root\n"
+    "       rootinspect --keys FILE.root\n"
     "       rootinspect --facts=KIND FILE.root NAME...\n"
     "  --big-threshold BYTES  size from which the file must use 64-bit seeks (2000000000)\n"
+    "  --keys                 only the keys: name;cycle, class and title, tab-separated\n"
     "  --facts=info           StreamerInfo records of the classes NAME...\n"
     "  --facts=payload        uncompressed payloads of the keys NAME...\n"
     "  --facts=hist           bins, sums and contents of the histograms NAME...\n"
@@ -63,6 +66,18 @@ int inspect(const char *path, long long threshold) {
     return problems.empty() ? 0 : 1;
 }
 
+int keys(const char *path) {
+    rootread::File f;
+    if (!f.Open(path)) {
+        std::fprintf(stderr, "%s: %s\n", path, f.Error().c_str());
+        return 1;
+    }
+    for (const rootread::Key &k : f.Keys())
+        std::printf("%s;%d\t%s\t%s\n", k.name.c_str(), k.cycle, k.className.c_str(),
+                    k.title.c_str());
+    return 0;
+}
+
 int facts(rootread::FactKind kind, const char *path, const std::vector<std::string> &names) {
     rootread::File f;
     std::string err;
@@ -82,10 +97,11 @@ int facts(rootread::FactKind kind, const char *path, const std::vector<std::stri
 int main(int argc, char **argv) {
     static const option options[] = {{"big-threshold", required_argument, nullptr, 'b'},
                                      {"facts", required_argument, nullptr, 'f'},
+                                     {"keys", no_argument, nullptr, 'k'},
                                      {"help", no_argument, nullptr, 'h'},
                                      {nullptr, 0, nullptr, 0}};
     long long threshold = 2000000000;
-    bool wantFacts = false;
+    bool wantFacts = false, wantKeys = false;
     rootread::FactKind kind = rootread::FactKind::Info;
     int opt;
     while ((opt = getopt_long(argc, argv, "h", options, nullptr)) != -1) {
@@ -106,6 +122,9 @@ int main(int argc, char **argv) {
                 return 2;
             }
             break;
+        case 'k':
+            wantKeys = true;
+            break;
         case 'h':
             std::fputs(k_usage, stdout);
             return 0;
@@ -115,10 +134,11 @@ int main(int argc, char **argv) {
         }
     }
     const int rest = argc - optind;
-    if (wantFacts ? rest < 2 : rest != 1) {
+    if (wantFacts ? rest < 2 || wantKeys : rest != 1) {
         std::fputs(k_usage, stderr);
         return 2;
     }
+    if (wantKeys) return keys(argv[optind]);
     if (!wantFacts) return inspect(argv[optind], threshold);
     return facts(kind, argv[optind], std::vector<std::string>(argv + optind + 1, argv + argc));
 }
