@@ -2,11 +2,19 @@
 // "EventInfo" and the run's histograms, in a folder RootFiles next to the run (or under an
 // external path).
 //
-// Exit status: 0 after the information text and after a conversion that read its data file;
-// 2 for a wrong command line; 1 when the data file could not be opened (the ROOT file is still
-// written) or the ROOT file could not be created or written.
+// Exit status: 0 after the information text and after a conversion that read its data file
+// (also one cut short inside its last event, which is said on standard error); 2 for a wrong
+// command line (an empty data file or external path included); 1 when the data file is
+// refused (not found, not a regular file, empty, shorter than its header, text, the output
+// file itself), could not be opened (the ROOT file is still written, but never over an existing
+// one), could not be read, or the ROOT file could not be created or written.
+//
+// The ROOT file takes its final name only when complete; standard error gets one closing line
+// with the file written and its events, or the reason why none was.
 
 #include "AsciiRoot.h"
+#include "quindle/InputCheck.h"
+#include "quindle/SafeOutput.h"
 
 #include "TFile.h"
 #include "TH1.h"
@@ -17,6 +25,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -182,10 +191,18 @@ TTree *book_header_tree(HeaderEntry &v) {
     return header;
 }
 
-// Counts the events, copies the header's calibration into the entry and the three
+// Counts the events from the first one on, in 64 bits, and goes back to the first.
+long long count_events(AsciiRoot &a) {
+    long long n = 0;
+    while (a.read_event() == 0)
+        ++n;
+    a.rewind();
+    return n;
+}
+
+// Copies the event count and the header's calibration into the entry and the three
 // calibration histograms, and fills the one entry.
 void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
-    v.NEvents = a.get_nevents();
     line("Number of events in the Orvella file: " + std::to_string(v.NEvents));
     // Without a data file there is no run type.
     v.RunType = a.is_open() ? a.type() : -1;
@@ -205,9 +222,10 @@ void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
     line(kSeparator);
 }
 
-// One "EventInfo" entry and the histogram fills per event.
-void convert_events(AsciiRoot &a, int NEvents, const std::vector<double> &PedByGain,
-                    Histograms &h) {
+// One "EventInfo" entry and the histogram fills per event. Returns the number of events
+// converted: fewer than NEvents when one could not be read.
+long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<double> &PedByGain,
+                         Histograms &h) {
     int n = 0;
     std::vector<unsigned short> ADC;
     ADC.reserve(256);
@@ -220,9 +238,10 @@ void convert_events(AsciiRoot &a, int NEvents, const std::vector<double> &PedByG
 
     {
         Progress progress(NEvents);
-        for (int e = 0; e < NEvents; ++e) {
+        for (long long e = 0; e < NEvents; ++e) {
             ADC.clear();
-            a.read_event();
+            // The count said it is there: anything else is a read error or a changed file.
+            if (a.read_event() != 0) return e;
             for (int i = 0; i < 256; ++i) {
                 const unsigned short value = a.data(i);
                 // Above its pedestal by more than the threshold, strictly.
@@ -232,9 +251,9 @@ void convert_events(AsciiRoot &a, int NEvents, const std::vector<double> &PedByG
                 if (above > 60) h.Signal60.Fill(i);
                 ADC.push_back(value);
                 h.ADC[i]->Fill(value);
-                if (i == 200) h.ADCvsEv->Fill(e, value);
+                if (i == 200) h.ADCvsEv->Fill(static_cast<double>(e), value);
             }
-            n = e + 1;
+            n = static_cast<int>(e + 1);
             TDCTime = a.time();
             for (int i = 0; i < 256; ++i) {
                 if (static_cast<double>(ADC[i]) - PedByGain[i] > 40) {
@@ -249,6 +268,7 @@ void convert_events(AsciiRoot &a, int NEvents, const std::vector<double> &PedByG
     }
     line("Information in the data: ");
     info->Print("");
+    return NEvents;
 }
 
 // The 257 heap histograms are written on their own first and then once more by the file's
@@ -262,46 +282,111 @@ bool write_file(TFile *f, Histograms &h) {
     return !f->TestWriteError();
 }
 
-} // namespace
+// How a conversion ended: its exit status and the closing line for standard error.
+struct Outcome {
+    int status;
+    std::string closing;
+};
 
-// The data file path and the external path (or null), as given on the command line. The
-// status of the conversion goes to *status when it is not null.
-void Quindle(char *datafile, char *extpath, int *status = nullptr) {
-    int result = 0;
-    line(kSeparator);
-    line("Decoding raw data...");
-    line(kSeparator);
-    gROOT->ProcessLine("#include <vector>");
+Outcome refused(const std::string &reason) {
+    std::string text = reason;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    line("Error! " + text + ", nothing converted.");
+    return {1, "no ROOT file written: " + reason};
+}
 
+std::string events_text(long long n) {
+    return std::to_string(n) + (n == 1 ? " event" : " events");
+}
+
+// From the data file to the complete ROOT file under its final name.
+Outcome convert(const char *datafile, const char *extpath) {
+    const quindle::DataFileCheck input = quindle::check_data_file(datafile);
+    if (input.verdict == quindle::DataFileCheck::Refused) return refused(input.reason);
     const OutputPaths out = output_paths(datafile, extpath);
+    const std::string rootfile = out.rootfile.Data();
+    if (input.verdict == quindle::DataFileCheck::Convert &&
+        quindle::is_same_file(rootfile, input.dev, input.ino))
+        return refused("the output file " + rootfile + " is the data file itself");
+
     make_output_folder(out.folder);
-    TFile *f = TFile::Open(out.rootfile.Data(), "RECREATE", "", 1);
+    quindle::SafeOutput output;
+    std::string error;
+    TFile *f = output.create(rootfile, error)
+                   ? TFile::OpenOnDescriptor(output.fd(), rootfile.c_str(), "", 1)
+                   : nullptr;
     if (!f) {
-        line(std::string("Error! Could not create the ROOT file ") + out.rootfile.Data() +
-             ", nothing converted.");
-        if (status) *status = 1;
-        return;
+        line("Error! Could not create the ROOT file " + rootfile + ", nothing converted.");
+        return {1, "no ROOT file written: " + (error.empty() ? rootfile + " can not be written" : error)};
     }
 
-    AsciiRoot a(datafile, nullptr, nullptr);
-    if (!a.is_open()) result = 1;
+    // The file checked above, even if its name has changed since.
+    AsciiRoot a(input.verdict == quindle::DataFileCheck::Convert ? input.open_name.c_str()
+                                                                 : datafile,
+                nullptr, nullptr);
+    const bool opened = a.is_open();
     Histograms h;
     HeaderEntry header;
     // Without a data file there is no date.
     header.Date = a.is_open() ? a.date() : "";
     h.book_heap();
     TTree *header_tree = book_header_tree(header);
-    fill_header(a, header_tree, header, h);
-    convert_events(a, header.NEvents, header.PedByGain, h);
-    a.close();
-
-    if (!write_file(f, h)) {
-        line(std::string("Error! The ROOT file ") + out.rootfile.Data() +
-             " could not be written completely.");
-        result = 1;
+    const long long nevents = count_events(a);
+    std::string failure;
+    if (a.read_error())
+        failure = std::string("data file ") + datafile + " could not be read";
+    else if (nevents > INT_MAX)
+        failure = "the run holds " + events_text(nevents) + ", more than the ROOT file's int " +
+                  "counters hold";
+    long long done = 0;
+    if (failure.empty()) {
+        header.NEvents = static_cast<int>(nevents);
+        fill_header(a, header_tree, header, h);
+        done = convert_events(a, nevents, header.PedByGain, h);
+        if (done < nevents)
+            failure = std::string("data file ") + datafile + ": event " + std::to_string(done + 1) +
+                      " of " + std::to_string(nevents) + " could not be read";
     }
+    const bool cut_short = a.cut_short();
+    a.close();
+    const bool written = write_file(f, h);
     delete f;
-    if (status) *status = result;
+    if (failure.empty() && !written) failure = rootfile + " could not be written completely";
+    if (!failure.empty()) {
+        line("Error! " + failure + ", nothing converted.");
+        return {1, "no ROOT file written: " + failure};
+    }
+
+    // A run that could not be opened gives the file with the empty Header, but never in place
+    // of one that is there.
+    const bool unopenable = !opened;
+    if (!output.commit(!unopenable, error)) {
+        line("Error! " + error + ", nothing converted.");
+        return {1, std::string("no ROOT file written: ") +
+                       (unopenable ? "could not open the data file; " : "") + error};
+    }
+    if (unopenable)
+        return {1, "wrote " + rootfile + " with no events: " +
+                       (input.reason.empty() ? std::string("could not open data file ") + datafile
+                                             : input.reason)};
+    std::string closing = "wrote " + rootfile + " with " + events_text(done);
+    if (cut_short)
+        closing += "; warning: the run ends inside an event or block, which is not converted";
+    return {0, closing};
+}
+
+} // namespace
+
+// The data file path and the external path (or null), as given on the command line. The
+// status of the conversion goes to *status when it is not null.
+void Quindle(char *datafile, char *extpath, int *status = nullptr) {
+    line(kSeparator);
+    line("Decoding raw data...");
+    line(kSeparator);
+    gROOT->ProcessLine("#include <vector>");
+    const Outcome o = convert(datafile, extpath);
+    std::fprintf(stderr, "Quindle: %s\n", o.closing.c_str());
+    if (status) *status = o.status;
 }
 
 int main(int argc, char **argv) {
@@ -314,6 +399,14 @@ int main(int argc, char **argv) {
         return 0;
     }
     line(std::string("File to process: ") + argv[1]);
+    // An empty name would put the output folder at the file system's root.
+    if (argc <= 3 && (argv[1][0] == '\0' || (argc == 3 && argv[2][0] == '\0'))) {
+        const char *what = argv[1][0] == '\0' ? "data file name" : "external path";
+        line(std::string("Error! The ") + what + " is empty.");
+        std::fprintf(stderr, "Quindle: no ROOT file written: the %s is empty\n", what);
+        return 2;
+    }
+    quindle::remove_temporary_on_signals();
     int status = 0;
     if (argc == 2) {
         Quindle(argv[1], nullptr, &status);

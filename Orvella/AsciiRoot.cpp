@@ -33,6 +33,10 @@ void AsciiRoot::close() {
     _ifile.reset();
 }
 
+bool AsciiRoot::read_error() const {
+    return _ifile && _ifile->ever_bad();
+}
+
 void AsciiRoot::rewind() {
     if (!_ifile) return;
     _ifile->clear();

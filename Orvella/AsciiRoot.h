@@ -45,10 +45,16 @@ class AsciiRoot {
 
     // 0 when an event was read, -1 when none could be.
     int read_event();
+    // Counts from the current position; a count beyond the int range stops at INT_MAX.
     int get_nevents();
     void get_ADC_time_temp_values(unsigned short *adc, double *time, double *temp, int nchan,
                                   int max_events);
     void set_data(int n, const unsigned short *values);
+
+    // Since the file was opened: whether a read met the end of the file inside an event
+    // record or a block (a run cut short), and whether the file reported a read error.
+    bool cut_short() const { return _cut_short; }
+    bool read_error() const;
 
     int nchan() const { return _nchan; }
     int type() const { return _type; }
@@ -147,6 +153,8 @@ class AsciiRoot {
     bool _verbose = true;
     std::vector<Hit> _hits;
     std::vector<ChanList> _chan_list;
+
+    bool _cut_short = false;
 
     std::uint32_t _clock = 0;
     std::uint16_t _temp = 0;

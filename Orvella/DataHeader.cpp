@@ -28,6 +28,7 @@ void AsciiRoot::open(const char *name) {
     }
     close();
     _ifile = std::move(stream);
+    _cut_short = false;
     read_header();
 }
 

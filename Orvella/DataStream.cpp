@@ -33,7 +33,7 @@ bool DataStream::open(const char *name) {
     _buf.reset(new unsigned char[kBufferSize]);
     _pos = _end = _buf.get();
     _fpos = 0;
-    _eof = _bad = false;
+    _eof = _bad = _ever_bad = false;
     return true;
 }
 
@@ -45,13 +45,13 @@ void DataStream::close() {
     _fpos = 0;
     _size = 0;
     _regular = false;
-    _eof = _bad = false;
+    _eof = _bad = _ever_bad = false;
 }
 
 bool DataStream::fill() {
     unsigned char *limit = _buf.get() + kBufferSize;
     if (_fd < 0) {
-        _bad = true;
+        _bad = _ever_bad = true;
         return false;
     }
     for (;;) {
@@ -66,7 +66,7 @@ bool DataStream::fill() {
             return false;
         }
         if (errno != EINTR) {
-            _bad = true;
+            _bad = _ever_bad = true;
             return false;
         }
     }
@@ -74,7 +74,7 @@ bool DataStream::fill() {
 
 const unsigned char *DataStream::take_slow(std::size_t n) {
     if (_fd < 0 || n > kBufferSize) {
-        _bad = true;
+        _bad = _ever_bad = true;
         return nullptr;
     }
     std::size_t have = static_cast<std::size_t>(_end - _pos);
@@ -98,7 +98,7 @@ std::size_t DataStream::read(void *dst, std::size_t n) {
     unsigned char *out = static_cast<unsigned char *>(dst);
     std::size_t done = 0;
     if (_fd < 0) {
-        _bad = true;
+        _bad = _ever_bad = true;
         return 0;
     }
     while (done < n) {
@@ -120,7 +120,7 @@ std::size_t DataStream::read(void *dst, std::size_t n) {
                 _eof = true;
                 break;
             } else if (errno != EINTR) {
-                _bad = true;
+                _bad = _ever_bad = true;
                 break;
             }
             continue;
@@ -133,7 +133,7 @@ std::size_t DataStream::read(void *dst, std::size_t n) {
 
 bool DataStream::seek(std::int64_t pos) {
     if (_fd < 0 || pos < 0) {
-        _bad = true;
+        _bad = _ever_bad = true;
         return false;
     }
     std::int64_t buffered_start = _fpos - (_end - _buf.get());
@@ -142,7 +142,7 @@ bool DataStream::seek(std::int64_t pos) {
         return true;
     }
     if (::lseek(_fd, static_cast<off_t>(pos), SEEK_SET) < 0) {
-        _bad = true;
+        _bad = _ever_bad = true;
         return false;
     }
     _fpos = pos;

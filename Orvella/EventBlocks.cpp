@@ -84,7 +84,10 @@ int AsciiRoot::read_event() {
     DataStream &in = *_ifile;
 
     if (_version == 0) {
+        // Every such file ends at a record's end; bytes short of a whole record cut it.
+        const std::int64_t before = in.tell();
         read_record_528();
+        if (in.eof() && in.tell() > before) _cut_short = true;
     } else {
         std::vector<char> payload;
         for (;;) {
@@ -133,6 +136,8 @@ int AsciiRoot::read_event() {
         }
     }
     if (in.eof()) {
+        // Past a block word, the end of the file falls inside a block.
+        if (_version != 0) _cut_short = true;
         if (_verbose) std::cout << "End of file" << std::endl;
         return -1;
     }
@@ -146,7 +151,7 @@ int AsciiRoot::read_event() {
 int AsciiRoot::get_nevents() {
     if (!_ifile) return 0;
     int count = 0;
-    while (read_event() == 0)
+    while (read_event() == 0 && count < INT_MAX)
         ++count;
     rewind();
     return count;

@@ -53,6 +53,8 @@ class DataStream {
     bool bad() const { return _bad; }
     bool good() const { return !_eof && !_bad; }
     void clear() { _eof = _bad = false; }
+    // Whether a read error happened since the file was opened; clear() keeps it.
+    bool ever_bad() const { return _ever_bad; }
 
     std::int64_t tell() const { return _fpos - (_end - _pos); }
     bool seek(std::int64_t pos);
@@ -73,6 +75,7 @@ class DataStream {
     bool _regular = false;
     bool _eof = false;
     bool _bad = false;
+    bool _ever_bad = false;
     std::int64_t _size = 0; // of a regular file, as last seen
     std::int64_t _fpos = 0; // descriptor's offset: the file position of _end
     std::unique_ptr<unsigned char[]> _buf;

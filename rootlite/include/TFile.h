@@ -29,6 +29,12 @@ class TFile : public TDirectoryFile {
     static TFile *Open(const char *name, Option_t *option = "", const char *ftitle = "",
                        Int_t compress = 1, Int_t netopt = 0);
 
+    // rootlite's own: a new file written into fd, a descriptor the caller opened for writing
+    // on an empty file (a temporary one, say, renamed when complete); fname is the name the
+    // file records. The file owns fd from the call on and closes it, also on failure.
+    static TFile *OpenOnDescriptor(int fd, const char *fname, const char *ftitle = "",
+                                   Int_t compress = 1);
+
     Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) override;
     Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) const override;
     void Close(Option_t *option = "") override;

@@ -72,13 +72,10 @@ const std::string kInfo = join({
     kStars,
 });
 
-// What a conversion prints when the ROOT file's folder cannot be made.
-std::string noFolder(const std::string &data, const std::string &dir, const std::string &root) {
+// What a conversion prints when the data file does not exist: it stops before any folder.
+std::string notFound(const std::string &data) {
     return join({"File to process: " + data, kStars, "Decoding raw data...", kStars,
-                 "Create a folder named RootFiles",
-                 "Setting output to: mkdir " + dir + "/RootFiles",
-                 "Could not create folder " + dir + "/RootFiles: No such file or directory",
-                 "Error! Could not create the ROOT file " + root + ", nothing converted."});
+                 "Error! Data file not found: " + data + ", nothing converted."});
 }
 
 std::string slurp(const std::string &path) {
@@ -107,16 +104,18 @@ TEST(Cli, FormsOfTheCommandLine) {
          {"--infos", "b", "c", "d"},
          join({"File to process: --infos", "Error! Too many arguments given..."}),
          2},
-        // Not the option: taken as data file names, which here name no folder.
-        {"other letter case",
-         {"--INFO"},
-         noFolder("--INFO", "--INFO", "--INFO/RootFiles/--INFO"),
-         1},
-        {"single dash", {"-info"}, noFolder("-info", "-info", "-info/RootFiles/-info"), 1},
-        {"--info second",
-         {"x/run.orv", "--info"},
-         noFolder("x/run.orv", "--info", "--info/RootFiles/run.root"),
-         1},
+        // Not the option: taken as data file names, which here name no file.
+        {"other letter case", {"--INFO"}, notFound("--INFO"), 1},
+        {"single dash", {"-info"}, notFound("-info"), 1},
+        {"--info second", {"x/run.orv", "--info"}, notFound("x/run.orv"), 1},
+        {"empty data file name",
+         {""},
+         join({"File to process: ", "Error! The data file name is empty."}),
+         2},
+        {"empty external path",
+         {"x/run.orv", ""},
+         join({"File to process: x/run.orv", "Error! The external path is empty."}),
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,10 +124,8 @@ TEST(Cli, FormsOfTheCommandLine) {
         const ProgramResult r = run_program(QUINDLE_TOOL, c.args, dir.path());
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
-        // The command line alone never makes a file.
-        if (c.status != 1) {
-            EXPECT_EQ(TempDir::entries(dir.path()), 0u);
-        }
+        // The command line alone never makes a file, nor does a data file that is not there.
+        EXPECT_EQ(TempDir::entries(dir.path()), 0u);
     }
 }
 
@@ -145,7 +142,7 @@ TEST(Cli, ConversionTranscriptGolden) {
     ASSERT_EQ(orvgen::write_run(run, cfg), 0);
     const ProgramResult r = run_program(QUINDLE_TOOL, {run});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Quindle: wrote " + dir.file("RootFiles/run_golden.root") + " with 40 events\n");
     std::string golden = slurp(QUINDLE_GOLDEN_DIR "/conversion_40.txt");
     ASSERT_FALSE(golden.empty());
     // The run's folder is a fresh temporary one; the golden text names it DIR.
@@ -177,7 +174,8 @@ TEST(Cli, ProgressOnlyOnATerminal) {
     ASSERT_EQ(orvgen::write_run(run, cfg), 0);
     const ProgramResult plain = run_program(QUINDLE_TOOL, {run});
     ASSERT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.err, "") << "no progress when standard error is not a terminal";
+    EXPECT_EQ(plain.err, "Quindle: wrote " + dir.file("RootFiles/long.root") + " with 60000 events\n")
+        << "no progress when standard error is not a terminal, only the closing line";
 
     const std::string outFile = dir.file("tty.out");
     int master = -1;
@@ -200,5 +198,7 @@ TEST(Cli, ProgressOnlyOnATerminal) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     EXPECT_NE(terminal.find(" / 60000 events ("), std::string::npos) << terminal;
     EXPECT_NE(terminal.find(" events/s)"), std::string::npos);
+    EXPECT_NE(terminal.find("Quindle: wrote " + dir.file("RootFiles/long.root") + " with 60000 events"),
+              std::string::npos);
     EXPECT_EQ(slurp(outFile), plain.out);
 }

@@ -5,6 +5,7 @@
 #include "RootFileReader.h"
 #include "RunProgram.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -127,14 +128,37 @@ TEST(Paths, ExistingFolderAndFileAreReused) {
 }
 
 TEST(Paths, UnopenableDataFileStillWritesTheRootFile) {
+    // A run this user may not read: the file with the empty Header, and a failure status.
     TempDir tmp;
     ASSERT_TRUE(tmp.ok());
-    const ProgramResult r = run_program(QUINDLE_TOOL, {tmp.file("missing.orv")});
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
+    const std::string run = tmp.file("locked.orv");
+    makeRun(run);
+    ASSERT_TRUE(make_unreadable(run));
+    const Unprivileged u = unprivileged(QUINDLE_TOOL, {run});
+    if (u.program.empty()) GTEST_SKIP() << "no way to run without privileges (setpriv missing)";
+    const ProgramResult r = run_program(u.program, u.args);
     EXPECT_EQ(r.status, 1) << "a conversion that read no data is no success";
-    EXPECT_NE(r.out.find("Could not open data file: " + tmp.file("missing.orv") + "\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find("Could not open data file: " + run + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Number of events in the Orvella file: 0\n"), std::string::npos);
-    expectRootFile(tmp.file("RootFiles/missing.root"));
+    expectRootFile(tmp.file("RootFiles/locked.root"));
+    EXPECT_EQ(r.err, "Quindle: wrote " + tmp.file("RootFiles/locked.root") +
+                         " with no events: could not open data file " + run + " (Permission denied)\n");
+}
+
+TEST(Paths, MissingDataFileIsNotFoundWhateverTheFolders) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    for (const std::string &missing : {tmp.file("missing.orv"), tmp.file("no/such/dir/run.orv")}) {
+        const ProgramResult r = run_program(QUINDLE_TOOL, {missing});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("Error! Data file not found: " + missing + ", nothing converted.\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Create a folder"), std::string::npos) << "stops before any folder";
+        EXPECT_EQ(r.err, "Quindle: no ROOT file written: data file not found: " + missing + "\n");
+        EXPECT_EQ(TempDir::entries(tmp.path()), 0u);
+    }
 }
 
 TEST(Paths, NamesAreTakenLiterally) {

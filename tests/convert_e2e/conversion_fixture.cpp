@@ -163,7 +163,7 @@ struct Expect;
 struct Case {
     std::string name;
     orvgen::Config cfg;
-    bool missing = false;  // the data file does not exist
+    bool missing = false;  // the data file exists but the conversion cannot open it
     bool external = false; // the output goes under OUTDIR/CASE/ext
     int status = 0;        // Quindle's exit status
     std::function<void(const Expect &)> coverage;
@@ -313,7 +313,7 @@ std::vector<Case> cases() {
     }
     {
         Case c;
-        c.name = "missing";
+        c.name = "unreadable";
         c.missing = true;
         c.status = 1;
         all.push_back(c);
@@ -392,7 +392,8 @@ Expect expect_from_run(const Case &c, const std::string &orv, const orvgen::RunT
         e.adcCh.emplace_back(nm, nm, "TH1D", 1024, -0.5, 1023.5);
     }
 
-    AsciiRoot a(orv.c_str(), nullptr, nullptr);
+    // What the conversion sees of a file it cannot open: a reader without one.
+    AsciiRoot a(c.missing ? nullptr : orv.c_str(), nullptr, nullptr);
     need(a.is_open() != c.missing, "the reader's view of the data file is not the case's");
     e.nevents = a.get_nevents();
     // Without a data file the conversion stores -1 and an empty date.
@@ -708,24 +709,40 @@ int main(int argc, char **argv) {
 
     orvgen::RunTruth truth;
     std::vector<TruthEvent> events;
-    if (!c.missing) {
-        const int rc = orvgen::write_run(orv, c.cfg, &truth, [&](const orvgen::EventTruth &t) {
-            events.push_back({t.user_data, t.clock, t.temp, adc_hash(t.adc)});
-        });
-        if (rc != 0) return 1;
-    }
+    const int rc = orvgen::write_run(orv, c.cfg, &truth, [&](const orvgen::EventTruth &t) {
+        events.push_back({t.user_data, t.clock, t.temp, adc_hash(t.adc)});
+    });
+    if (rc != 0) return 1;
     if (c.external) mkdir(ext.c_str(), 0777);
 
     std::vector<std::string> args{orv};
     if (c.external) args.push_back(ext);
-    const int status = run(quindle, args, dir + "/quindle.out", dir + "/quindle.err");
+    std::string program = quindle;
+    if (c.missing && geteuid() == 0) {
+        // Root reads every file: the conversion runs as nobody on a file only root may read.
+        chmod(orv.c_str(), 0600);
+        chmod(dir.c_str(), 0777);
+        program = "/usr/bin/setpriv";
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", quindle});
+    } else if (c.missing) {
+        chmod(orv.c_str(), 0);
+    }
+    const int status = run(program, args, dir + "/quindle.out", dir + "/quindle.err");
     need(status == c.status, "Quindle exited with status " + std::to_string(status) +
                                  ", expected " + std::to_string(c.status));
     const std::string err = slurp(dir + "/quindle.err");
-    need(err.empty(), "Quindle wrote to standard error: " + err.substr(0, 500));
+    // Standard error holds the closing line alone.
+    const std::string closing =
+        c.missing ? "Quindle: wrote " + root + " with no events: could not open data file " + orv +
+                        " (Permission denied)\n"
+                  : "Quindle: wrote " + root + " with " + std::to_string(truth.reader_events) +
+                        (truth.reader_events == 1 ? " event\n" : " events\n");
+    need(err == closing, "Quindle wrote to standard error: " + err.substr(0, 500));
     struct stat st {};
     need(stat(root.c_str(), &st) == 0 && S_ISREG(st.st_mode), "no ROOT file " + root);
 
+    // A run the conversion could not open gave it no events.
+    if (c.missing) events.clear();
     const Expect e = expect_from_run(c, orv, truth, events);
     if (c.coverage) c.coverage(e);
 

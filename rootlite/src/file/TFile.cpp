@@ -131,6 +131,9 @@ using rootlite::RecordKey;
 
 namespace {
 
+// The descriptor OpenOnDescriptor hands to the constructor, -1 otherwise.
+int gAdoptedFD = -1;
+
 void makeUUID(unsigned char out[16]) {
     bool ok = false;
     if (FILE *f = std::fopen("/dev/urandom", "rb")) {
@@ -173,7 +176,8 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
     }
     fRealName = fname;
     const int flags = O_WRONLY | O_CREAT | (opt == "CREATE" ? O_EXCL : O_TRUNC);
-    fD = ::open(fname, flags, 0666);
+    fD = gAdoptedFD >= 0 ? gAdoptedFD : ::open(fname, flags, 0666);
+    gAdoptedFD = -1;
     if (fD < 0) {
         if (opt == "CREATE" && errno == EEXIST)
             Error("TFile::TFile", "file %s already exists", fname);
@@ -202,6 +206,16 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
 TFile::~TFile() {
     Close();
     if (gROOT) gROOT->GetListOfFiles()->Remove(this);
+}
+
+TFile *TFile::OpenOnDescriptor(int fd, const char *fname, const char *ftitle, Int_t compress) {
+    if (fd < 0) return nullptr;
+    gAdoptedFD = fd;
+    TFile *f = Open(fname, "RECREATE", ftitle, compress);
+    // Not taken when the name was refused before the file was opened.
+    if (gAdoptedFD >= 0) ::close(gAdoptedFD);
+    gAdoptedFD = -1;
+    return f;
 }
 
 TFile *TFile::Open(const char *name, Option_t *option, const char *ftitle, Int_t compress, Int_t) {

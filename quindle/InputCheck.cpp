@@ -1,0 +1,124 @@
+#include "InputCheck.h"
+
+#include "AsciiRoot.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quindle {
+
+namespace {
+
+// The header's length in its two variants: 8-byte time, then 4-byte time (told apart by
+// the 32-bit word at offset 8).
+constexpr std::int64_t kHeaderLong = 4192;
+constexpr std::int64_t kHeaderShort = 4188;
+
+DataFileCheck refuse(const std::string &reason) {
+    DataFileCheck c;
+    c.verdict = DataFileCheck::Refused;
+    c.reason = reason;
+    return c;
+}
+
+DataFileCheck unopenable(const std::string &path, int err) {
+    DataFileCheck c;
+    c.verdict = DataFileCheck::Unopenable;
+    c.reason = "could not open data file " + path + " (" + std::strerror(err) + ")";
+    return c;
+}
+
+const char *kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a pipe or FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+std::string not_regular(const std::string &path, mode_t mode) {
+    std::string r = "data file " + path + " is " + kind_of(mode) + ", not a run";
+    // The run is read twice, once to count its events and once to convert them.
+    if (S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode))
+        r += "; a stream cannot be read twice, save it to a file first";
+    return r;
+}
+
+// The header's length the file's own first 12 bytes announce.
+std::int64_t header_length(int fd) {
+    unsigned char w[12];
+    if (::pread(fd, w, sizeof w, 0) != static_cast<ssize_t>(sizeof w)) return kHeaderLong;
+    const std::int32_t at8 = static_cast<std::int32_t>(std::uint32_t(w[8]) | std::uint32_t(w[9]) << 8 |
+                                                       std::uint32_t(w[10]) << 16 |
+                                                       std::uint32_t(w[11]) << 24);
+    return at8 > 15 ? kHeaderShort : kHeaderLong;
+}
+
+} // namespace
+
+DataFileCheck check_data_file(const std::string &path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return refuse("data file not found: " + path);
+        return unopenable(path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) return refuse(not_regular(path, st.st_mode));
+    // Non-blocking, in case the name was replaced by a FIFO since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return unopenable(path, errno);
+    struct stat fst {};
+    if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+        const mode_t mode = fst.st_mode;
+        ::close(fd);
+        return refuse(not_regular(path, mode));
+    }
+    const std::int64_t size = static_cast<std::int64_t>(fst.st_size);
+    const std::int64_t header = header_length(fd);
+    // The library's test, on the file just opened rather than on whatever the name is now.
+    const std::string by_fd = "/proc/self/fd/" + std::to_string(fd);
+    struct stat proc {};
+    const bool have_proc = ::stat(by_fd.c_str(), &proc) == 0 && proc.st_ino == fst.st_ino;
+    const std::string name = have_proc ? by_fd : path;
+    const bool text = size > 0 && is_text(name.c_str());
+    std::string why;
+    if (size == 0)
+        why = "data file " + path + " is empty";
+    else if (text)
+        why = "data file " + path + " is a text file, not a run";
+    else if (size < header)
+        why = "data file " + path + " is shorter than its header (" + std::to_string(size) +
+              " of " + std::to_string(header) + " bytes)";
+    if (!why.empty()) {
+        ::close(fd);
+        return refuse(why);
+    }
+    DataFileCheck c;
+    c.fd = fd;
+    c.open_name = name;
+    c.verdict = DataFileCheck::Convert;
+    c.dev = fst.st_dev;
+    c.ino = fst.st_ino;
+    return c;
+}
+
+DataFileCheck::DataFileCheck(DataFileCheck &&o) noexcept
+    : verdict(o.verdict), reason(std::move(o.reason)), dev(o.dev), ino(o.ino), fd(o.fd),
+      open_name(std::move(o.open_name)) {
+    o.fd = -1;
+}
+
+DataFileCheck::~DataFileCheck() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool is_same_file(const std::string &path, dev_t dev, ino_t ino) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+} // namespace quindle

@@ -1,0 +1,39 @@
+#ifndef QUINDLE_InputCheck
+#define QUINDLE_InputCheck
+
+#include <string>
+#include <sys/types.h>
+
+namespace quindle {
+
+// What the data file is, looked at before anything is written.
+struct DataFileCheck {
+    enum Verdict {
+        Convert,    // a regular file with at least a whole header
+        Unopenable, // a regular file (or a path) this process cannot open
+        Refused     // no run: missing, not a regular file, empty, too short, text
+    };
+    Verdict verdict = Refused;
+    std::string reason; // for Unopenable and Refused
+    dev_t dev = 0;      // identity of the file, for Convert
+    ino_t ino = 0;
+    // For Convert: the file checked, still open, and a name that opens exactly that file
+    // whatever happens to the path meanwhile (the path itself where /proc is missing).
+    int fd = -1;
+    std::string open_name;
+
+    DataFileCheck() = default;
+    DataFileCheck(const DataFileCheck &) = delete;
+    DataFileCheck &operator=(const DataFileCheck &) = delete;
+    DataFileCheck(DataFileCheck &&other) noexcept;
+    ~DataFileCheck();
+};
+
+DataFileCheck check_data_file(const std::string &path);
+
+// True when path names the very file dev/ino (through links, "..", hard links).
+bool is_same_file(const std::string &path, dev_t dev, ino_t ino);
+
+} // namespace quindle
+
+#endif
