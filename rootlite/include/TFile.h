@@ -2,6 +2,7 @@
 #define ROOTLITE_TFile
 
 #include "TDirectoryFile.h"
+#include "TKey.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,7 @@
 namespace rootlite {
 class Compressor;
 class WBuffer;
-struct RecordKey;
-struct RecordInfo;
+struct RecordOptions;
 } // namespace rootlite
 
 // A ROOT file opened for writing ("RECREATE", "CREATE"/"NEW"). Objects are written as they
@@ -54,13 +54,14 @@ class TFile : public TDirectoryFile {
 
     // --- used by rootlite's writers ---
     // The key length a record with this key would have if allocated now.
-    int KeyLength(const rootlite::RecordKey &key) const;
-    // Appends one record: the key, then the payload, compressed where that helps.
-    bool WriteRecord(const rootlite::RecordKey &key, const rootlite::WBuffer &payload,
-                     rootlite::RecordInfo &out);
+    int KeyLength(const TKey &key, const rootlite::RecordOptions &opt) const;
+    // Appends one record: the key, then the payload, compressed where that helps. Fills the
+    // key's record fields (seek, sizes, version, date).
+    bool WriteRecord(TKey &key, const rootlite::WBuffer &payload,
+                     const rootlite::RecordOptions &opt);
     // The same for a payload already in one piece (baskets).
-    bool WriteRecord(const rootlite::RecordKey &key, const uint8_t *payload, size_t len,
-                     rootlite::RecordInfo &out);
+    bool WriteRecord(TKey &key, const uint8_t *payload, size_t len,
+                     const rootlite::RecordOptions &opt);
     // Classes whose objects went into this file; their StreamerInfos are written on Close.
     void AddClasses(const rootlite::WBuffer &payload);
     // Marks a record's bytes [first, last] as free.
@@ -74,11 +75,10 @@ class TFile : public TDirectoryFile {
     void WriteHeader();
     void WriteTopDirectory();
     void WriteStreamerInfo();
-    rootlite::RecordKey DirectoryRecordKey() const;
+    TKey DirectoryRecordKey() const;
     void WriteKeysList();
     void WriteFreeSegments();
-    std::vector<uint8_t> KeyHeader(const rootlite::RecordKey &key,
-                                   const rootlite::RecordInfo &r) const;
+    bool WriteKeyAt(const TKey &key, const rootlite::RecordOptions &opt);
 
     int fD = -1;
     std::string fRealName;

@@ -4,10 +4,18 @@
 #include "TDatime.h"
 #include "TNamed.h"
 
-// The header of one record in a file: what was stored, where, and how big.
+namespace rootlite {
+struct KeyRecord;
+}
+
+// The header of one record in a file: what was stored, where, and how big. The file's writers
+// fill it when the record is written, and the keys list writes it back as it is.
 class TKey : public TNamed {
   public:
     TKey() = default;
+    TKey(const char *name, const char *title, const char *className, Short_t cycle,
+         Long64_t seekPdir)
+        : TNamed(name, title), fCycle(cycle), fSeekPdir(seekPdir), fClassName(className) {}
     const char *GetClassName() const { return fClassName.Data(); }
     Short_t GetCycle() const { return fCycle; }
     Int_t GetNbytes() const { return fNbytes; }
@@ -20,8 +28,7 @@ class TKey : public TNamed {
     Bool_t IsCompressed() const { return fObjlen > fNbytes - fKeylen; }
 
   private:
-    friend class TDirectoryFile;
-    friend class TFile;
+    friend struct rootlite::KeyRecord;
     Int_t fNbytes = 0;
     Int_t fObjlen = 0;
     TDatime fDatime;

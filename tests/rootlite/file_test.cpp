@@ -105,16 +105,12 @@ TEST(File, KeyLengthsAsRootWritesThem) {
         {"TTree", "tree", "", 38},
     };
     for (const Case &c : cases) {
-        rootlite::RecordKey k;
-        k.className = c.cls;
-        k.name = c.name;
-        k.title = c.title;
-        EXPECT_EQ(rootlite::KeyHeaderLength(k, false), c.keylen) << c.name;
-        EXPECT_EQ(rootlite::KeyHeaderLength(k, true), c.keylen + 8) << c.name;
+        const TKey k(c.name, c.title, c.cls, 1, 100);
+        EXPECT_EQ(rootlite::KeyHeaderLength(k, 0, false), c.keylen) << c.name;
+        EXPECT_EQ(rootlite::KeyHeaderLength(k, 0, true), c.keylen + 8) << c.name;
     }
-    rootlite::RecordKey longTitle;
-    longTitle.title = std::string(300, 't');
-    EXPECT_EQ(rootlite::KeyHeaderLength(longTitle, false), 26 + 1 + 1 + 5 + 300);
+    const TKey longTitle("", std::string(300, 't').c_str(), "", 1, 100);
+    EXPECT_EQ(rootlite::KeyHeaderLength(longTitle, 0, false), 26 + 1 + 1 + 5 + 300);
 }
 
 TEST(File, CompressionFollowsRootRules) {

@@ -16,39 +16,40 @@
 //   fName, fTitle   str, str
 //   [extra]     the basket header, for baskets
 
-#include "RtypesCore.h"
+#include "TKey.h"
+#include "io/Buffer.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace rootlite {
 
-struct RecordKey {
-    std::string className, name, title;
-    Short_t cycle = 1;
-    Long64_t seekPdir = 100;
+// How a record is written.
+struct RecordOptions {
     bool alwaysBig = false;     // baskets use the 64-bit key in every file
-    std::vector<uint8_t> extra; // bytes inside the key after the title
     bool compress = true;       // keys lists, free segments and directories never are
     bool objectRule = true;     // objects are compressed only above 256 bytes, baskets always
+    std::vector<uint8_t> extra; // bytes inside the key after the title (a basket's header)
 };
 
-struct RecordInfo {
-    Long64_t seek = 0;
-    Int_t nbytes = 0;
-    Int_t objlen = 0;
-    Short_t keylen = 0;
-    Version_t version = 4;
-    UInt_t datime = 0;
+// The writers' access to a key's record fields.
+struct KeyRecord {
+    // Where the record goes and what it holds; the stored size follows with SetNbytes.
+    static void Place(TKey &k, Version_t version, Short_t keylen, Long64_t seek, Int_t objlen,
+                      UInt_t datime) {
+        k.fVersion = version;
+        k.fKeylen = keylen;
+        k.fSeekKey = seek;
+        k.fObjlen = objlen;
+        k.fDatime.Set(datime);
+    }
+    static void SetNbytes(TKey &k, Int_t nbytes) { k.fNbytes = nbytes; }
 };
 
-// Bytes of a ROOT string of this length.
-size_t StringLength(const std::string &s);
-// The length of a key header for these strings, in the 32- or 64-bit form.
-int KeyHeaderLength(const RecordKey &key, bool big);
-// The key header bytes.
-std::vector<uint8_t> KeyHeaderBytes(const RecordKey &key, const RecordInfo &r);
+// The length of this key's header in the 32- or 64-bit form, with extra bytes after it.
+int KeyHeaderLength(const TKey &key, size_t extra, bool big);
+// Writes the key header in the form its version says, then the extra bytes.
+void WriteKeyHeader(WBuffer &b, const TKey &key, const std::vector<uint8_t> &extra = {});
 
 } // namespace rootlite
 

@@ -47,51 +47,40 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
     const bool overwrite = opt.find("overwrite") != std::string::npos;
     const bool writeDelete = opt.find("writedelete") != std::string::npos;
 
-    rootlite::RecordKey key;
-    key.className = obj->ClassName();
-    key.name = name && *name ? name : obj->GetName();
-    key.title = obj->GetTitle();
-    if (key.title.size() > 32000) key.title.resize(32000); // ROOT's limit for key titles
-    key.seekPdir = fSeekDir;
+    std::string keyName = name && *name ? name : obj->GetName();
+    std::string title = obj->GetTitle();
+    if (title.size() > 32000) title.resize(32000); // ROOT's limit for key titles
 
-    TKey *first = FindKey(key.name.c_str());
+    TKey *first = FindKey(keyName.c_str());
     if (overwrite && first) {
         // Replaces the newest cycle: its record becomes free space.
         DropKey(first);
-        first = FindKey(key.name.c_str());
+        first = FindKey(keyName.c_str());
     }
-    key.cycle = first ? static_cast<Short_t>(first->GetCycle() + 1) : 1;
+    const auto cycle = static_cast<Short_t>(first ? first->GetCycle() + 1 : 1);
+    auto *k = new TKey(keyName.c_str(), title.c_str(), obj->ClassName(), cycle, fSeekDir);
 
-    rootlite::WBuffer payload(static_cast<uint32_t>(fFile->KeyLength(key)));
+    const rootlite::RecordOptions record;
+    rootlite::WBuffer payload(static_cast<uint32_t>(fFile->KeyLength(*k, record)));
     TClass *cl = obj->IsA();
     rootlite::StreamObject(payload, *cl, dynamic_cast<const void *>(obj));
     if (!payload.Ok()) {
         Error("TDirectoryFile::WriteTObject", "cannot serialise %s (%s): object too large",
-              key.name.c_str(), key.className.c_str());
+              k->GetName(), k->GetClassName());
+        delete k;
         return 0;
     }
-    rootlite::RecordInfo info;
-    if (!fFile->WriteRecord(key, payload, info)) return 0;
+    if (!fFile->WriteRecord(*k, payload, record)) {
+        delete k;
+        return 0;
+    }
     fFile->AddClasses(payload);
-
-    auto *k = new TKey;
-    k->SetName(key.name.c_str());
-    k->SetTitle(key.title.c_str());
-    k->fClassName = key.className.c_str();
-    k->fCycle = key.cycle;
-    k->fNbytes = info.nbytes;
-    k->fObjlen = info.objlen;
-    k->fKeylen = info.keylen;
-    k->fVersion = info.version;
-    k->fSeekKey = info.seek;
-    k->fSeekPdir = key.seekPdir;
-    k->fDatime.Set(info.datime);
 
     // The newest cycle goes in front of the older ones, so a bare name finds it first.
     InsertKeyBefore(k, first);
     if (writeDelete && first) DropKey(first);
     fDatimeM.Set();
-    return info.nbytes;
+    return k->GetNbytes();
 }
 
 void TDirectoryFile::InsertKeyBefore(TKey *k, TKey *before) {
@@ -129,10 +118,5 @@ Int_t TDirectoryFile::Write(const char *name, Int_t opt, Int_t bufsize) const {
 TClass *TDirectoryFile::Class() {
     static TClass *c =
         rootlite::UnstreamedClass("TDirectoryFile", "Describe directory structure on disk");
-    return c;
-}
-TClass *TKey::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TKey", "Header description of a logical record on file.");
     return c;
 }

@@ -54,64 +54,9 @@ namespace rootlite {
 
 namespace {
 
-void put16(std::vector<uint8_t> &v, uint16_t x) {
-    v.push_back(uint8_t(x >> 8));
-    v.push_back(uint8_t(x));
-}
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8)
-        v.push_back(uint8_t(x >> s));
-}
-void put64(std::vector<uint8_t> &v, uint64_t x) {
-    put32(v, uint32_t(x >> 32));
-    put32(v, uint32_t(x));
-}
-void putStr(std::vector<uint8_t> &v, const std::string &s) {
-    if (s.size() < 255) {
-        v.push_back(uint8_t(s.size()));
-    } else {
-        v.push_back(255);
-        put32(v, uint32_t(s.size()));
-    }
-    v.insert(v.end(), s.begin(), s.end());
-}
-
 Long64_t gBigFileThreshold = TFile::kStartBigFile;
 
 } // namespace
-
-size_t StringLength(const std::string &s) {
-    return (s.size() < 255 ? 1 : 5) + s.size();
-}
-
-int KeyHeaderLength(const RecordKey &key, bool big) {
-    return static_cast<int>((big ? 34 : 26) + StringLength(key.className) + StringLength(key.name) +
-                            StringLength(key.title) + key.extra.size());
-}
-
-std::vector<uint8_t> KeyHeaderBytes(const RecordKey &key, const RecordInfo &r) {
-    const bool big = r.version > 1000;
-    std::vector<uint8_t> v;
-    v.reserve(r.keylen);
-    put32(v, uint32_t(r.nbytes));
-    put16(v, uint16_t(r.version));
-    put32(v, uint32_t(r.objlen));
-    put32(v, r.datime);
-    put16(v, uint16_t(r.keylen));
-    put16(v, uint16_t(key.cycle));
-    if (big) {
-        put64(v, uint64_t(r.seek));
-        put64(v, uint64_t(key.seekPdir));
-    } else {
-        put32(v, uint32_t(r.seek));
-        put32(v, uint32_t(key.seekPdir));
-    }
-    putStr(v, key.className);
-    putStr(v, key.name);
-    putStr(v, key.title);
-    v.insert(v.end(), key.extra.begin(), key.extra.end());
-    return v;
-}
 
 namespace testing {
 // Lets tests exercise the 64-bit layout without writing 2 GB.
@@ -126,8 +71,8 @@ Long64_t BigFileThreshold() {
 } // namespace rootlite
 
 using rootlite::gBigFileThreshold;
-using rootlite::RecordInfo;
-using rootlite::RecordKey;
+using rootlite::KeyRecord;
+using rootlite::RecordOptions;
 
 namespace {
 
@@ -247,8 +192,16 @@ void TFile::SetCompressionSettings(Int_t settings) {
     fCompressor = rootlite::MakeCompressor(fCompress);
 }
 
-int TFile::KeyLength(const RecordKey &key) const {
-    return rootlite::KeyHeaderLength(key, key.alwaysBig || fEND > gBigFileThreshold);
+int TFile::KeyLength(const TKey &key, const RecordOptions &opt) const {
+    return rootlite::KeyHeaderLength(key, opt.extra.size(),
+                                     opt.alwaysBig || fEND > gBigFileThreshold);
+}
+
+bool TFile::WriteKeyAt(const TKey &key, const RecordOptions &opt) {
+    rootlite::WBuffer header;
+    rootlite::WriteKeyHeader(header, key, opt.extra);
+    const auto bytes = header.Flatten();
+    return WriteAt(key.GetSeekKey(), bytes.data(), bytes.size());
 }
 
 bool TFile::Flush() {
@@ -294,31 +247,29 @@ bool TFile::WriteAt(Long64_t offset, const void *data, size_t len) {
     return true;
 }
 
-bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, RecordInfo &r) {
+bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const RecordOptions &opt) {
     if (!IsOpen() || fWriteError) return false;
     const uint64_t objlen = payload.Length();
     if (!payload.Ok() || objlen > 0x7FFFFFFF) {
         Error("TFile::WriteRecord", "object %s is too large for one record (%llu bytes)",
-              key.name.c_str(), static_cast<unsigned long long>(objlen));
+              key.GetName(), static_cast<unsigned long long>(objlen));
         return false;
     }
-    r.version = static_cast<Version_t>(rootlite::versions::TKey +
-                                       (key.alwaysBig || fEND > gBigFileThreshold ? 1000 : 0));
-    r.keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, r.version > 1000));
-    if (payload.Displacement() != static_cast<uint32_t>(r.keylen)) {
+    const bool big = opt.alwaysBig || fEND > gBigFileThreshold;
+    const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, opt.extra.size(), big));
+    if (payload.Displacement() != static_cast<uint32_t>(keylen)) {
         Error("TFile::WriteRecord", "internal: payload of %s was built for another key length",
-              key.name.c_str());
+              key.GetName());
         return false;
     }
-    r.seek = fEND;
-    r.objlen = static_cast<Int_t>(objlen);
-    r.datime = TDatime().Get();
-    const Long64_t data = r.seek + r.keylen;
+    const Long64_t seek = fEND;
+    KeyRecord::Place(key, static_cast<Version_t>(rootlite::versions::TKey + (big ? 1000 : 0)),
+                     keylen, seek, static_cast<Int_t>(objlen), TDatime().Get());
+    const Long64_t data = seek + keylen;
 
     bool zipped = false;
-    uint64_t stored = objlen;
     const bool tryZip =
-        key.compress && fCompressor && objlen > 0 && (!key.objectRule || objlen > 256);
+        opt.compress && fCompressor && objlen > 0 && (!opt.objectRule || objlen > 256);
     if (tryZip && objlen <= rootlite::kMaxBlock) {
         // One block: compress in memory, then write key and data in order.
         const uint8_t *flat = payload.Contiguous();
@@ -331,11 +282,8 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
         if (rootlite::CompressBytes(flat, objlen, *fCompressor, fZipped) &&
             fZipped.size() < objlen) {
             zipped = true;
-            stored = fZipped.size();
-            r.nbytes = static_cast<Int_t>(r.keylen + stored);
-            const auto header = rootlite::KeyHeaderBytes(key, r);
-            if (!WriteAt(r.seek, header.data(), header.size()) ||
-                !WriteAt(data, fZipped.data(), fZipped.size()))
+            KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + fZipped.size()));
+            if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), fZipped.size()))
                 return false;
         }
     } else if (tryZip) {
@@ -348,19 +296,16 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
                 return true;
             });
         if (fWriteError) return false;
-        stored = static_cast<uint64_t>(pos - data);
+        const uint64_t stored = static_cast<uint64_t>(pos - data);
         if (shrank && stored < objlen) {
             zipped = true;
-            r.nbytes = static_cast<Int_t>(r.keylen + stored);
-            const auto header = rootlite::KeyHeaderBytes(key, r);
-            if (!WriteAt(r.seek, header.data(), header.size())) return false;
+            KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + stored));
+            if (!WriteKeyAt(key, opt)) return false;
         }
     }
     if (!zipped) {
-        stored = objlen;
-        r.nbytes = static_cast<Int_t>(r.keylen + objlen);
-        const auto header = rootlite::KeyHeaderBytes(key, r);
-        if (!WriteAt(r.seek, header.data(), header.size())) return false;
+        KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + objlen));
+        if (!WriteKeyAt(key, opt)) return false;
         Long64_t pos = data;
         payload.Emit([&](const uint8_t *p, size_t n) {
             if (!WriteAt(pos, p, n)) return false;
@@ -369,15 +314,15 @@ bool TFile::WriteRecord(const RecordKey &key, const rootlite::WBuffer &payload, 
         });
         if (fWriteError) return false;
     }
-    fEND = r.seek + r.nbytes;
+    fEND = seek + key.GetNbytes();
     return true;
 }
 
-bool TFile::WriteRecord(const RecordKey &key, const uint8_t *payload, size_t len, RecordInfo &r) {
-    rootlite::WBuffer b(static_cast<uint32_t>(KeyLength(key)));
+bool TFile::WriteRecord(TKey &key, const uint8_t *payload, size_t len, const RecordOptions &opt) {
+    rootlite::WBuffer b(static_cast<uint32_t>(KeyLength(key, opt)));
     // Referenced, not copied: the buffer only frames the caller's bytes.
     b.Reference(payload, len);
-    return WriteRecord(key, b, r);
+    return WriteRecord(key, b, opt);
 }
 
 void TFile::AddClasses(const rootlite::WBuffer &payload) {
@@ -401,28 +346,20 @@ Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize) const {
 }
 
 void TFile::WriteTopDirectory() {
-    RecordKey key;
-    key.className = "TFile";
-    key.name = GetName();
-    key.title = GetTitle();
-    key.seekPdir = 0;
-    key.compress = false;
-    RecordInfo r;
-    r.version = rootlite::versions::TKey;
-    r.keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, false));
-    r.seek = fBEGIN;
-    const Int_t namePart =
-        static_cast<Int_t>(rootlite::StringLength(key.name) + rootlite::StringLength(key.title));
-    r.objlen = namePart + 60;
-    r.nbytes = r.keylen + r.objlen;
-    r.datime = fDatimeC.Get();
-    fNbytesName = r.keylen + namePart;
-    fNbytesBegin = r.nbytes;
+    TKey key(GetName(), GetTitle(), "TFile", 1, 0);
+    const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, 0, false));
+    const Int_t namePart = static_cast<Int_t>(rootlite::StringBytes(std::strlen(GetName())) +
+                                              rootlite::StringBytes(std::strlen(GetTitle())));
+    KeyRecord::Place(key, rootlite::versions::TKey, keylen, fBEGIN, namePart + 60,
+                     fDatimeC.Get());
+    KeyRecord::SetNbytes(key, keylen + namePart + 60);
+    fNbytesName = keylen + namePart;
+    fNbytesBegin = key.GetNbytes();
 
-    std::vector<uint8_t> rec = rootlite::KeyHeaderBytes(key, r);
     rootlite::WBuffer part;
-    part.String(key.name);
-    part.String(key.title);
+    rootlite::WriteKeyHeader(part, key);
+    part.String(GetName(), std::strlen(GetName()));
+    part.String(GetTitle(), std::strlen(GetTitle()));
     const bool big = fSeekDir > gBigFileThreshold || fSeekParent > gBigFileThreshold ||
                      fSeekKeys > gBigFileThreshold;
     part.Version(static_cast<int16_t>(rootlite::versions::TDirectory + (big ? 1000 : 0)));
@@ -445,9 +382,8 @@ void TFile::WriteTopDirectory() {
         for (int i = 0; i < 3; ++i)
             part.I32(0);
     const auto bytes = part.Flatten();
-    rec.insert(rec.end(), bytes.begin(), bytes.end());
-    WriteAt(fBEGIN, rec.data(), rec.size());
-    if (fEND < fBEGIN + r.nbytes) fEND = fBEGIN + r.nbytes;
+    WriteAt(fBEGIN, bytes.data(), bytes.size());
+    if (fEND < fBEGIN + key.GetNbytes()) fEND = fBEGIN + key.GetNbytes();
 }
 
 void TFile::WriteHeader() {
@@ -481,65 +417,42 @@ void TFile::WriteHeader() {
 }
 
 void TFile::WriteStreamerInfo() {
-    RecordKey key;
-    key.className = "TList";
-    key.name = "StreamerInfo";
-    key.title = "Doubly linked list";
-    key.seekPdir = fSeekDir;
-    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key)));
+    TKey key("StreamerInfo", "Doubly linked list", "TList", 1, fSeekDir);
+    const RecordOptions opt;
+    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
     rootlite::WriteStreamerInfoList(payload, rootlite::InfoClosure(fClasses));
-    RecordInfo r;
-    if (!WriteRecord(key, payload, r)) return;
-    fSeekInfo = r.seek;
-    fNbytesInfo = r.nbytes;
+    if (!WriteRecord(key, payload, opt)) return;
+    fSeekInfo = key.GetSeekKey();
+    fNbytesInfo = key.GetNbytes();
 }
 
 // The key of the records that belong to the directory itself: the keys list and the free
-// segments, never compressed.
-RecordKey TFile::DirectoryRecordKey() const {
-    RecordKey key;
-    key.className = "TFile";
-    key.name = GetName();
-    key.title = GetTitle();
-    key.seekPdir = fSeekDir;
-    key.compress = false;
-    return key;
+// segments (never compressed).
+TKey TFile::DirectoryRecordKey() const {
+    return TKey(GetName(), GetTitle(), "TFile", 1, fSeekDir);
 }
 
 void TFile::WriteKeysList() {
-    RecordKey key = DirectoryRecordKey();
-    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key)));
+    TKey key = DirectoryRecordKey();
+    RecordOptions opt;
+    opt.compress = false;
+    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
     payload.I32(fKeys->GetSize());
-    for (TObject *o : *fKeys) {
-        const TKey *k = static_cast<const TKey *>(o);
-        RecordKey rk;
-        rk.className = k->GetClassName();
-        rk.name = k->GetName();
-        rk.title = k->GetTitle();
-        rk.cycle = k->GetCycle();
-        rk.seekPdir = k->GetSeekPdir();
-        RecordInfo ri;
-        ri.seek = k->GetSeekKey();
-        ri.nbytes = k->GetNbytes();
-        ri.objlen = k->GetObjlen();
-        ri.keylen = static_cast<Short_t>(k->GetKeylen());
-        ri.version = k->GetVersion();
-        ri.datime = k->GetDatime().Get();
-        const auto bytes = rootlite::KeyHeaderBytes(rk, ri);
-        payload.Bytes(bytes.data(), bytes.size());
-    }
-    RecordInfo r;
-    if (!WriteRecord(key, payload, r)) return;
-    fSeekKeys = r.seek;
-    fNbytesKeys = r.nbytes;
+    for (TObject *o : *fKeys)
+        rootlite::WriteKeyHeader(payload, *static_cast<const TKey *>(o));
+    if (!WriteRecord(key, payload, opt)) return;
+    fSeekKeys = key.GetSeekKey();
+    fNbytesKeys = key.GetNbytes();
 }
 
 void TFile::WriteFreeSegments() {
-    RecordKey key = DirectoryRecordKey();
+    TKey key = DirectoryRecordKey();
+    RecordOptions opt;
+    opt.compress = false;
     std::vector<std::pair<Long64_t, Long64_t>> gaps = fGaps;
     std::sort(gaps.begin(), gaps.end());
     const Long64_t seek = fEND;
-    const int keylen = KeyLength(key);
+    const int keylen = KeyLength(key, opt);
     // The last segment starts at the end of this very record, whose size depends on whether
     // that segment needs the 64-bit form.
     auto segBytes = [](Long64_t last) { return last > gBigFileThreshold ? 18 : 10; };
@@ -570,10 +483,9 @@ void TFile::WriteFreeSegments() {
             payload.I32(static_cast<int32_t>(g.second));
         }
     }
-    RecordInfo r;
-    if (!WriteRecord(key, payload, r)) return;
-    fSeekFree = r.seek;
-    fNbytesFree = r.nbytes;
+    if (!WriteRecord(key, payload, opt)) return;
+    fSeekFree = key.GetSeekKey();
+    fNbytesFree = key.GetNbytes();
     fGaps.swap(gaps);
     fGaps.pop_back(); // the tail segment is counted by WriteHeader
 }

@@ -4,41 +4,34 @@
 
 namespace rootlite {
 
-namespace {
-
-void swapInto(uint8_t *out, const void *in, size_t n, unsigned width) {
+void StoreArray(uint8_t *out, const void *in, size_t n, unsigned width) {
     const uint8_t *src = static_cast<const uint8_t *>(in);
     switch (width) {
     case 2:
         for (size_t i = 0; i < n; ++i, src += 2, out += 2) {
             uint16_t v;
             std::memcpy(&v, src, 2);
-            v = __builtin_bswap16(v);
-            std::memcpy(out, &v, 2);
+            Store16(out, v);
         }
         break;
     case 4:
         for (size_t i = 0; i < n; ++i, src += 4, out += 4) {
             uint32_t v;
             std::memcpy(&v, src, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(out, &v, 4);
+            Store32(out, v);
         }
         break;
     case 8:
         for (size_t i = 0; i < n; ++i, src += 8, out += 8) {
             uint64_t v;
             std::memcpy(&v, src, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(out, &v, 8);
+            Store64(out, v);
         }
         break;
     default:
         std::memcpy(out, src, n * width);
     }
 }
-
-} // namespace
 
 void WBuffer::Raw(const void *p, size_t n) {
     if (!fOk || n == 0) return;
@@ -48,17 +41,14 @@ void WBuffer::Raw(const void *p, size_t n) {
 }
 
 void WBuffer::String(const char *s, size_t n) {
-    if (n < 255) {
-        U8(static_cast<uint8_t>(n));
-    } else {
-        if (n > 0x7FFFFFFF) {
-            Fail();
-            return;
-        }
-        U8(255);
-        I32(static_cast<int32_t>(n));
+    if (!fOk) return;
+    if (n > 0x7FFFFFFF) {
+        Fail();
+        return;
     }
-    Raw(s, n);
+    const size_t at = fInline.size();
+    fInline.resize(at + StringBytes(n));
+    StoreString(fInline.data() + at, s, n);
 }
 
 void WBuffer::Swapped(const void *p, size_t n, unsigned width) {
@@ -71,7 +61,7 @@ void WBuffer::Swapped(const void *p, size_t n, unsigned width) {
     }
     const size_t at = fInline.size();
     fInline.resize(at + bytes);
-    swapInto(fInline.data() + at, p, n, width);
+    StoreArray(fInline.data() + at, p, n, width);
 }
 
 void WBuffer::Reference(const void *p, size_t n) {
@@ -93,12 +83,7 @@ void WBuffer::SetByteCount(const Mark &m) {
         Fail();
         return;
     }
-    const uint32_t v = static_cast<uint32_t>(count) | kByteCountMask;
-    uint8_t *b = fInline.data() + m.at;
-    b[0] = uint8_t(v >> 24);
-    b[1] = uint8_t(v >> 16);
-    b[2] = uint8_t(v >> 8);
-    b[3] = uint8_t(v);
+    Store32(fInline.data() + m.at, static_cast<uint32_t>(count) | kByteCountMask);
 }
 
 bool WBuffer::FindClassTag(const TClass *cl, uint32_t &tag) const {
@@ -135,7 +120,7 @@ bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) con
         const uint8_t *src = static_cast<const uint8_t *>(e.data);
         for (size_t done = 0; done < e.count;) {
             const size_t n = std::min(perSlice, e.count - done);
-            swapInto(scratch.data(), src + done * e.width, n, e.width);
+            StoreArray(scratch.data(), src + done * e.width, n, e.width);
             if (!sink(scratch.data(), n * e.width)) return false;
             done += n;
         }

@@ -26,6 +26,44 @@ class TClass;
 
 namespace rootlite {
 
+// The big-endian primitives and ROOT strings, for writers that fill memory of their own (basket
+// entries); WBuffer writes through the same functions.
+inline void Store16(uint8_t *p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+inline void Store32(uint8_t *p, uint32_t v) {
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+inline void Store64(uint8_t *p, uint64_t v) {
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+inline void StoreF64(uint8_t *p, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    Store64(p, u);
+}
+// n values of width bytes each (2, 4, 8; 1 copies), from host order.
+void StoreArray(uint8_t *out, const void *in, size_t n, unsigned width);
+// A ROOT string: u8 length (or 255 and an i32 length), then the characters.
+inline size_t StringBytes(size_t n) {
+    return (n < 255 ? 1 : 5) + n;
+}
+// Writes StringBytes(n) bytes; returns the end.
+inline uint8_t *StoreString(uint8_t *p, const char *s, size_t n) {
+    if (n < 255) {
+        *p++ = static_cast<uint8_t>(n);
+    } else {
+        *p++ = 255;
+        Store32(p, static_cast<uint32_t>(n));
+        p += 4;
+    }
+    if (n) std::memcpy(p, s, n);
+    return p + n;
+}
+
 class WBuffer {
   public:
     static constexpr uint32_t kByteCountMask = 0x40000000;
@@ -42,18 +80,21 @@ class WBuffer {
     void Bool(bool v) { U8(v ? 1 : 0); }
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
     void U16(uint16_t v) {
-        uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+        uint8_t b[2];
+        Store16(b, v);
         Raw(b, 2);
     }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void U32(uint32_t v) {
-        uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        uint8_t b[4];
+        Store32(b, v);
         Raw(b, 4);
     }
     void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
     void U64(uint64_t v) {
-        U32(static_cast<uint32_t>(v >> 32));
-        U32(static_cast<uint32_t>(v));
+        uint8_t b[8];
+        Store64(b, v);
+        Raw(b, 8);
     }
     void F32(float v) {
         uint32_t u;
@@ -66,7 +107,7 @@ class WBuffer {
         U64(u);
     }
     void Bytes(const void *p, size_t n) { Raw(p, n); }
-    // ROOT string: u8 length (or 255 and an i32 length), then the characters.
+    // ROOT string (see StoreString); longer than 2^31 - 1 bytes fails the buffer.
     void String(const char *s, size_t n);
     void String(const std::string &s) { String(s.data(), s.size()); }
     // Zero-terminated (class names after a new-class tag).

@@ -13,12 +13,15 @@
 //                               capacity (always > fNevBuf)
 //   10      i32   fNevBuf       entries in the basket
 //   14      i32   fLast         fKeylen + bytes of entry data
-//   18      u8    flag          0: the basket is a record of its own
+//   18      u8    flag          0: the basket is a record of its own; inside a branch still
+//                               in memory, 11 (entry offsets follow) or 12 (none)
 //
 // The payload is the entry data, then for variable-size entries the offset table:
 // i32 (fNevBuf + 1), the buffer offset (fKeylen + position) of each entry, and a 0.
 
 #include "RtypesCore.h"
+#include "io/Buffer.h"
+#include "io/ClassVersions.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +29,20 @@
 #include <vector>
 
 namespace rootlite {
+
+constexpr int kBasketHeaderLength = 19;
+enum BasketFlag : uint8_t { kBasketOnFile = 0, kBasketWithOffsets = 11, kBasketNoOffsets = 12 };
+
+// The basket header above.
+inline void WriteBasketHeader(WBuffer &b, Int_t bufferSize, Int_t nevbufsize, Int_t nevbuf,
+                              Int_t last, BasketFlag flag) {
+    b.Version(versions::TBasket);
+    b.I32(bufferSize);
+    b.I32(nevbufsize);
+    b.I32(nevbuf);
+    b.I32(last);
+    b.U8(flag);
+}
 
 // Bytes without zero-filling on growth, so that appending an entry costs a copy only.
 class ByteBuf {

@@ -5,6 +5,7 @@
 #include "TDirectoryFile.h"
 #include "TError.h"
 #include "TFile.h"
+#include "TKey.h"
 #include "TLeaf.h"
 #include "TTree.h"
 #include "file/Record.h"
@@ -27,19 +28,6 @@ void TBranch::ResetCount() {
 }
 
 namespace {
-
-inline void put16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-inline void put32(uint8_t *p, uint32_t v) {
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
-inline void put64(uint8_t *p, uint64_t v) {
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
 
 // The version ROOT writes in front of a collection streamed member-wise, as inside an entry.
 constexpr uint16_t kCollectionEntryVersion = 9;
@@ -94,70 +82,45 @@ TBranch::~TBranch() = default;
 
 int TBranch::BasketKeyLength() const {
     if (fBasketKeylen > 0) return fBasketKeylen;
-    rootlite::RecordKey k;
-    k.className = "TBasket";
-    k.name = GetName();
-    k.title = fTree ? fTree->GetName() : "";
-    fBasketKeylen = rootlite::KeyHeaderLength(k, true) + 19;
+    const TKey k(GetName(), fTree ? fTree->GetName() : "", "TBasket", 0, 0);
+    fBasketKeylen = rootlite::KeyHeaderLength(k, rootlite::kBasketHeaderLength, true);
     return fBasketKeylen;
 }
 
+namespace {
+
+// A collection in an entry: byte count, the member-wise version, the length, the values.
+template <class T> void storeVector(rootlite::ByteBuf &out, const std::vector<T> &v) {
+    const size_t n = v.size();
+    uint8_t *p = out.grow(10 + sizeof(T) * n);
+    rootlite::Store32(p, rootlite::WBuffer::kByteCountMask | static_cast<uint32_t>(6 + sizeof(T) * n));
+    rootlite::Store16(p + 4, kCollectionEntryVersion);
+    rootlite::Store32(p + 6, static_cast<uint32_t>(n));
+    rootlite::StoreArray(p + 10, v.data(), n, sizeof(T));
+}
+
+} // namespace
+
 void TBranch::SerialiseEntry() {
-    rootlite::PendingBasket &b = *fBasket;
+    rootlite::ByteBuf &out = fBasket->data;
     switch (fKind) {
     case rootlite::EntryKind::Int:
-        put32(b.data.grow(4), static_cast<uint32_t>(*static_cast<const Int_t *>(fAddress)));
+        rootlite::Store32(out.grow(4), static_cast<uint32_t>(*static_cast<const Int_t *>(fAddress)));
         break;
-    case rootlite::EntryKind::Double: {
-        uint64_t u;
-        std::memcpy(&u, fAddress, 8);
-        put64(b.data.grow(8), u);
+    case rootlite::EntryKind::Double:
+        rootlite::StoreF64(out.grow(8), *static_cast<const Double_t *>(fAddress));
         break;
-    }
     case rootlite::EntryKind::String: {
         const std::string &s = *static_cast<const std::string *>(fAddress);
-        const size_t n = s.size();
-        uint8_t *p = b.data.grow((n < 255 ? 1 : 5) + n);
-        if (n < 255) {
-            *p++ = static_cast<uint8_t>(n);
-        } else {
-            *p++ = 255;
-            put32(p, static_cast<uint32_t>(n));
-            p += 4;
-        }
-        if (n) std::memcpy(p, s.data(), n);
+        rootlite::StoreString(out.grow(rootlite::StringBytes(s.size())), s.data(), s.size());
         break;
     }
-    case rootlite::EntryKind::VectorDouble: {
-        const auto &v = *static_cast<const std::vector<double> *>(fAddress);
-        const size_t n = v.size();
-        uint8_t *p = b.data.grow(10 + 8 * n);
-        put32(p, 0x40000000u | static_cast<uint32_t>(6 + 8 * n));
-        put16(p + 4, kCollectionEntryVersion);
-        put32(p + 6, static_cast<uint32_t>(n));
-        p += 10;
-        for (size_t i = 0; i < n; ++i, p += 8) {
-            uint64_t u;
-            std::memcpy(&u, &v[i], 8);
-            put64(p, u);
-        }
+    case rootlite::EntryKind::VectorDouble:
+        storeVector(out, *static_cast<const std::vector<double> *>(fAddress));
         break;
-    }
-    case rootlite::EntryKind::VectorUShort: {
-        const auto &v = *static_cast<const std::vector<unsigned short> *>(fAddress);
-        const size_t n = v.size();
-        uint8_t *p = b.data.grow(10 + 2 * n);
-        put32(p, 0x40000000u | static_cast<uint32_t>(6 + 2 * n));
-        put16(p + 4, kCollectionEntryVersion);
-        put32(p + 6, static_cast<uint32_t>(n));
-        p += 10;
-        const unsigned short *src = v.data();
-        for (size_t i = 0; i < n; ++i) {
-            const uint16_t be = __builtin_bswap16(src[i]);
-            std::memcpy(p + 2 * i, &be, 2);
-        }
+    case rootlite::EntryKind::VectorUShort:
+        storeVector(out, *static_cast<const std::vector<unsigned short> *>(fAddress));
         break;
-    }
     }
 }
 
@@ -188,44 +151,34 @@ Int_t TBranch::Fill() {
 
 bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file,
                                 Int_t &nbytes, Long64_t &seek) {
-    rootlite::RecordKey key;
-    key.className = "TBasket";
-    key.name = GetName();
-    key.title = fTree->GetName();
-    key.cycle = static_cast<Short_t>(number);
     const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fTree->GetDirectory());
-    key.seekPdir = dir ? dir->GetSeekDir() : 100;
-    key.alwaysBig = true;
-    key.objectRule = false;
+    TKey key(GetName(), fTree->GetName(), "TBasket", static_cast<Short_t>(number),
+             dir ? dir->GetSeekDir() : 100);
+    rootlite::RecordOptions opt;
+    opt.alwaysBig = true;
+    opt.objectRule = false;
     const int keylen = BasketKeyLength();
     const Int_t nevbuf = b.nevbuf;
-    const size_t dataLen = b.data.size();
-    key.extra.resize(19);
-    uint8_t *h = key.extra.data();
-    put16(h, rootlite::versions::TBasket);
-    put32(h + 2, static_cast<uint32_t>(fBasketSize));
-    put32(h + 6, static_cast<uint32_t>(b.nevbufsize));
-    put32(h + 10, static_cast<uint32_t>(nevbuf));
-    put32(h + 14, static_cast<uint32_t>(keylen + dataLen));
-    h[18] = 0;
+    rootlite::WBuffer header;
+    rootlite::WriteBasketHeader(header, fBasketSize, b.nevbufsize, nevbuf,
+                                static_cast<Int_t>(keylen + b.data.size()), rootlite::kBasketOnFile);
+    opt.extra = header.Flatten();
     if (fEntryOffsetLen) {
         uint8_t *p = b.data.grow(4 * (static_cast<size_t>(nevbuf) + 2));
-        put32(p, static_cast<uint32_t>(nevbuf + 1));
-        for (Int_t i = 0; i < nevbuf; ++i)
-            put32(p + 4 + 4 * i, static_cast<uint32_t>(b.offsets[i]));
-        put32(p + 4 + 4 * nevbuf, 0);
+        rootlite::Store32(p, static_cast<uint32_t>(nevbuf + 1));
+        rootlite::StoreArray(p + 4, b.offsets.data(), static_cast<size_t>(nevbuf), 4);
+        rootlite::Store32(p + 4 + 4 * nevbuf, 0);
     }
-    rootlite::RecordInfo info;
-    const bool ok = file->WriteRecord(key, b.data.data(), b.data.size(), info);
+    const bool ok = file->WriteRecord(key, b.data.data(), b.data.size(), opt);
     b.clear();
     if (!ok) return false;
-    nbytes = info.nbytes;
-    seek = info.seek;
-    const Long64_t addbytes = static_cast<Long64_t>(info.objlen) + info.keylen;
+    nbytes = key.GetNbytes();
+    seek = key.GetSeekKey();
+    const Long64_t addbytes = static_cast<Long64_t>(key.GetObjlen()) + key.GetKeylen();
     fTotBytes += addbytes;
-    fZipBytes += info.nbytes;
+    fZipBytes += key.GetNbytes();
     fTree->AddTotBytes(addbytes);
-    fTree->AddZipBytes(info.nbytes);
+    fTree->AddZipBytes(key.GetNbytes());
     return true;
 }
 

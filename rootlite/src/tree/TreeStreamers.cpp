@@ -155,11 +155,7 @@ template <> struct Describe<TBranch> {
     // a basket still in memory with entries is written whole (what Print's sizes count).
     static void WriteBaskets(WBuffer &b, const TBranch &br) {
         const WBuffer::Mark m = b.ReserveByteCount();
-        b.Version(versions::TObjArray);
-        b.Version(versions::TObject);
-        b.U32(0);
-        b.U32(0x03000000);
-        b.String("");
+        WriteCollectionHeader(b, versions::TObjArray, bits::kHeapObject, "");
         const int slots = br.fHadBasket ? br.fWriteBasket + 1 : 0;
         b.I32(slots);
         b.I32(0);
@@ -184,26 +180,17 @@ template <> struct Describe<TBranch> {
         WriteClassTag(b, basketClass());
         const int keylen = br.BasketKeyLength();
         // The key part, as an unwritten basket's key holds it.
-        b.I32(0);
-        b.Version(static_cast<int16_t>(versions::TKey + 1000));
-        b.I32(br.fBasketSize - keylen);
-        b.U32(0);
-        b.I16(static_cast<int16_t>(keylen));
-        b.I16(static_cast<int16_t>(number));
-        b.I64(0);
         const TDirectoryFile *dir =
             br.fTree ? dynamic_cast<const TDirectoryFile *>(br.fTree->GetDirectory()) : nullptr;
-        b.I64(dir ? dir->GetSeekDir() : 0);
-        b.String("TBasket");
-        b.String(br.GetName());
-        b.String(br.fTree ? br.fTree->GetName() : "");
-        b.Version(versions::TBasket);
-        b.I32(br.fBasketSize);
-        b.I32(pb.nevbufsize);
-        b.I32(pb.nevbuf);
-        b.I32(static_cast<int32_t>(keylen + pb.data.size()));
+        TKey key(br.GetName(), br.fTree ? br.fTree->GetName() : "", "TBasket",
+                 static_cast<Short_t>(number), dir ? dir->GetSeekDir() : 0);
+        KeyRecord::Place(key, static_cast<Version_t>(versions::TKey + 1000),
+                         static_cast<Short_t>(keylen), 0, br.fBasketSize - keylen, 0);
+        WriteKeyHeader(b, key);
         const bool offsets = br.fEntryOffsetLen != 0;
-        b.U8(offsets ? 11 : 12); // entry offsets present or not, buffer follows
+        WriteBasketHeader(b, br.fBasketSize, pb.nevbufsize, pb.nevbuf,
+                          static_cast<Int_t>(keylen + pb.data.size()),
+                          offsets ? kBasketWithOffsets : kBasketNoOffsets);
         if (offsets && pb.nevbuf) {
             b.I32(pb.nevbuf);
             for (int32_t off : pb.offsets)
