@@ -1,0 +1,71 @@
+#ifndef QUINDLE_CAMPAIGN_CAMPAIGN_H
+#define QUINDLE_CAMPAIGN_CAMPAIGN_H
+
+// quindle-campaign: many runs converted by one Quindle process each.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace campaign {
+
+enum class Status { Pending, Converted, Skipped, Failed };
+
+struct Run {
+    std::string path;   // as given (or found in a folder or list)
+    std::string output; // the ROOT file Quindle writes for it
+    Status status = Status::Pending;
+    std::string reason; // why it failed, or a warning Quindle gave
+    long long events = -1;
+    double seconds = 0;
+    long long bytes = -1; // output size
+};
+
+struct Options {
+    std::string quindle; // the converter to start
+    std::string extpath; // -o: Quindle's external path, empty for next to each run
+    int jobs = 0;
+    bool recursive = false, force = false, json = false, quiet = false, dry_run = false;
+};
+
+const char *status_name(Status s);
+
+// Collecting the runs: arguments are runs or folders; a list file holds one path a line.
+// Returns false (with a message in err) only for a list file that cannot be read.
+bool add_argument(const std::string &arg, bool recursive, std::vector<Run> &runs);
+bool add_list(const std::string &list, std::vector<Run> &runs, std::string &err);
+
+// Quindle's output placement: directory part (or extpath) + "/RootFiles/" + base name, every
+// ".orv" of that text replaced by ".root".
+std::string output_path(const std::string &run, const std::string &extpath);
+
+// Settles what can be settled without converting: runs that are not runs fail, runs whose
+// output is complete and newer are skipped (unless force), and a second run aiming at an
+// output already taken fails.
+void plan(std::vector<Run> &runs, const Options &opt);
+
+// Converts every pending run; returns when all are done or the campaign was interrupted.
+// done, when set, is called as each run ends.
+void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
+                 const std::function<void(const Run &)> &done = nullptr);
+
+// The table, the JSON lines and the summary.
+void print_table(const std::vector<Run> &runs, double seconds);
+std::string json_line(const Run &run);
+void print_json(const std::vector<Run> &runs);
+// A cluster task's result for one run, written beside the run's output.
+std::string result_text(const Run &run, const std::string &campaign_id);
+bool read_result(const std::string &path, Run &run, std::string &campaign_id);
+
+// SIGINT, SIGTERM and SIGHUP stop the campaign: the running conversions are ended, the rest
+// marked as not started.
+void catch_signals();
+bool interrupted();
+
+int usable_cores();
+std::string self_dir();
+std::string absolute(const std::string &path);
+
+} // namespace campaign
+
+#endif

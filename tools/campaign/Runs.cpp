@@ -1,0 +1,185 @@
+// Finding the runs of a campaign and deciding, before anything is started, what each needs.
+#include "Campaign.h"
+#include "RootCheck.h"
+
+#include "AsciiRoot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace campaign {
+
+namespace {
+
+// The header with a 4-byte run time, the shorter of the two: anything shorter is no run.
+constexpr long long kMinRunBytes = 4188;
+
+bool ends_with(const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void scan(const std::string &dir, bool recursive, std::vector<std::string> &found) {
+    DIR *d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> sub;
+    while (dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = (ends_with(dir, "/") ? dir : dir + "/") + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive) sub.push_back(path);
+        } else if (ends_with(name, ".orv")) {
+            found.push_back(path);
+        }
+    }
+    closedir(d);
+    std::sort(sub.begin(), sub.end());
+    for (const std::string &s : sub)
+        scan(s, recursive, found);
+}
+
+bool newer(const struct stat &a, const struct stat &b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// Why the path is no run at all, or an empty text.
+std::string not_a_run(const std::string &path, struct stat &st) {
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "not found" : std::string("cannot read: ") + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (access(path.c_str(), R_OK) != 0) return std::string("cannot read: ") + std::strerror(errno);
+    if (st.st_size == 0) return "empty file";
+    if (is_text(path.c_str())) return "text file, not a run";
+    if (st.st_size < kMinRunBytes) return "shorter than a run header";
+    return std::string();
+}
+
+} // namespace
+
+const char *status_name(Status s) {
+    switch (s) {
+    case Status::Converted:
+        return "converted";
+    case Status::Skipped:
+        return "skipped";
+    case Status::Failed:
+        return "failed";
+    default:
+        return "pending";
+    }
+}
+
+bool add_argument(const std::string &arg, bool recursive, std::vector<Run> &runs) {
+    struct stat st;
+    if (stat(arg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::vector<std::string> found;
+        scan(arg, recursive, found);
+        std::sort(found.begin(), found.end());
+        for (const std::string &p : found)
+            runs.push_back(Run{p, "", Status::Pending, "", -1, 0, -1});
+        return !found.empty();
+    }
+    runs.push_back(Run{arg, "", Status::Pending, "", -1, 0, -1});
+    return true;
+}
+
+bool add_list(const std::string &list, std::vector<Run> &runs, std::string &err) {
+    std::ifstream in(list);
+    if (!in) {
+        err = "cannot read the list " + list + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find_first_not_of(" \t\r");
+        if (a == std::string::npos || line[a] == '#') continue;
+        const size_t b = line.find_last_not_of(" \t\r");
+        runs.push_back(Run{line.substr(a, b - a + 1), "", Status::Pending, "", -1, 0, -1});
+    }
+    return true;
+}
+
+std::string output_path(const std::string &run, const std::string &extpath) {
+    const size_t slash = run.rfind('/');
+    std::string dir = slash == std::string::npos ? run : run.substr(0, slash);
+    const std::string base = slash == std::string::npos ? run : run.substr(slash + 1);
+    if (!extpath.empty()) dir = extpath;
+    std::string out = dir + "/RootFiles/" + base;
+    for (size_t at = out.find(".orv"); at != std::string::npos; at = out.find(".orv", at + 5))
+        out.replace(at, 4, ".root");
+    return out;
+}
+
+void plan(std::vector<Run> &runs, const Options &opt) {
+    std::map<std::string, size_t> seenRun, seenOut;
+    std::vector<Run> kept;
+    for (Run &r : runs) {
+        // A bare name would make Quindle look for a folder inside the run itself.
+        if (r.path.find('/') == std::string::npos) r.path = "./" + r.path;
+        const std::string real = absolute(r.path);
+        if (seenRun.count(real)) continue; // listed twice
+        seenRun[real] = kept.size();
+        r.output = output_path(r.path, opt.extpath);
+        struct stat st;
+        r.reason = not_a_run(r.path, st);
+        if (!r.reason.empty()) {
+            r.status = Status::Failed;
+        } else if (seenOut.count(absolute(r.output))) {
+            r.status = Status::Failed;
+            r.reason = "same output as " + kept[seenOut[absolute(r.output)]].path;
+        } else {
+            seenOut[absolute(r.output)] = kept.size();
+            struct stat ost;
+            std::string why;
+            if (!opt.force && stat(r.output.c_str(), &ost) == 0 && newer(ost, st) &&
+                root_complete(r.output, why)) {
+                r.status = Status::Skipped;
+                r.bytes = ost.st_size;
+                r.events = root_nevents(r.output, why);
+            }
+        }
+        kept.push_back(r);
+    }
+    runs.swap(kept);
+}
+
+int usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+std::string self_dir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string p(buf, static_cast<size_t>(n));
+    return p.substr(0, p.rfind('/'));
+}
+
+// The folder made absolute, not the file: a run may be a symbolic link that is to stay one.
+std::string absolute(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    char buf[PATH_MAX];
+    if (!realpath(dir.empty() ? "/" : dir.c_str(), buf)) return path;
+    std::string d = buf;
+    return (d == "/" ? d : d + "/") + base;
+}
+
+} // namespace campaign

@@ -1,0 +1,179 @@
+// quindle-campaign: converts many Orvella runs, one Quindle process per run; see usage().
+#include "Campaign.h"
+#include "Slurm.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef QUINDLE_VERSION
+#define QUINDLE_VERSION "unknown"
+#endif
+
+using namespace campaign;
+
+namespace {
+
+void usage(std::ostream &o) {
+    o << "Usage: quindle-campaign [OPTION]... RUN|FOLDER...\n"
+         "Converts every run given (a .orv file, or every .orv file in a folder) into a ROOT\n"
+         "file with Quindle, one Quindle process per run, several at once. Each ROOT file goes\n"
+         "where Quindle puts it: a folder RootFiles next to the run, or under -o DIR.\n"
+         "A run whose ROOT file is complete and newer than the run is skipped.\n"
+         "\n"
+         "  -j, --jobs=N          conversions at once (default: the usable cores, here "
+      << usable_cores()
+      << ")\n"
+         "  -o, --output=DIR      external path: ROOT files go to DIR/RootFiles\n"
+         "  -r, --recursive       look for runs in the folders' subfolders too\n"
+         "  -l, --list=FILE       runs listed in FILE, one path a line (# starts a comment)\n"
+         "  -f, --force           convert again runs whose ROOT file is up to date\n"
+         "      --quindle=PATH    the Quindle to run (default: the one beside this program)\n"
+         "  -n, --dry-run         show what would be done, convert nothing\n"
+         "      --json            the closing table as JSON lines, one run a line\n"
+         "  -q, --quiet           no progress line and no table\n"
+         "  -h, --help            this text\n"
+         "  -V, --version         the version\n"
+         "\n"
+         "Slurm (one job array for the whole campaign; needs a file system shared with the nodes):\n"
+         "      --slurm           submit with sbatch instead of converting here\n"
+         "      --wait            wait for the array, then print the table from its results\n"
+         "      --per-task=K      runs per array task (default 1)\n"
+         "      --partition=P, --time=T, --mem=M   passed to sbatch\n"
+         "      --sbatch-arg=ARG  any further sbatch argument (repeatable)\n"
+         "      --slurm-dir=DIR   where the job script, run list and task logs go\n"
+         "                        (default: a new quindle-campaign-DATE-PID folder here)\n"
+         "\n"
+         "Exit status: 0 when every run was converted or skipped, 1 when any failed,\n"
+         "2 for a wrong command line.\n";
+}
+
+bool number(const char *s, long lo, long hi, long &v) {
+    char *end = nullptr;
+    errno = 0;
+    v = std::strtol(s, &end, 10);
+    return end != s && *end == '\0' && errno == 0 && v >= lo && v <= hi;
+}
+
+int wrong(const std::string &msg) {
+    std::cerr << "quindle-campaign: " << msg << "\nTry 'quindle-campaign --help'." << std::endl;
+    return 2;
+}
+
+enum LongOnly {
+    kQuindle = 256, kJson, kSlurm, kWait, kPerTask, kPartition, kTime, kMem, kSbatchArg,
+    kSlurmDir, kTaskIndex, kCampaignId
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    static const option longs[] = {
+        {"jobs", required_argument, nullptr, 'j'},     {"output", required_argument, nullptr, 'o'},
+        {"recursive", no_argument, nullptr, 'r'},      {"list", required_argument, nullptr, 'l'},
+        {"force", no_argument, nullptr, 'f'},          {"dry-run", no_argument, nullptr, 'n'},
+        {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},        {"quindle", required_argument, nullptr, kQuindle},
+        {"json", no_argument, nullptr, kJson},         {"slurm", no_argument, nullptr, kSlurm},
+        {"wait", no_argument, nullptr, kWait},         {"per-task", required_argument, nullptr, kPerTask},
+        {"partition", required_argument, nullptr, kPartition},
+        {"time", required_argument, nullptr, kTime},   {"mem", required_argument, nullptr, kMem},
+        {"sbatch-arg", required_argument, nullptr, kSbatchArg},
+        {"slurm-dir", required_argument, nullptr, kSlurmDir},
+        // Used by the job script of a Slurm campaign.
+        {"task-index", required_argument, nullptr, kTaskIndex},
+        {"campaign-id", required_argument, nullptr, kCampaignId},
+        {nullptr, 0, nullptr, 0}};
+    Options opt;
+    SlurmOptions so;
+    bool slurm = false;
+    long task = -1, v = 0;
+    std::string id;
+    std::vector<std::string> lists;
+    int c;
+    while ((c = getopt_long(argc, argv, "j:o:rl:fnqhV", longs, nullptr)) != -1) {
+        switch (c) {
+        case 'j':
+            if (!number(optarg, 1, 4096, v)) return wrong("-j needs a number from 1 to 4096");
+            opt.jobs = static_cast<int>(v);
+            break;
+        case 'o':
+            if (!*optarg) return wrong("-o needs a folder");
+            opt.extpath = optarg;
+            break;
+        case 'r': opt.recursive = true; break;
+        case 'l': lists.push_back(optarg); break;
+        case 'f': opt.force = true; break;
+        case 'n': opt.dry_run = true; break;
+        case 'q': opt.quiet = true; break;
+        case 'h': usage(std::cout); return 0;
+        case 'V': std::cout << "quindle-campaign " QUINDLE_VERSION << std::endl; return 0;
+        case kQuindle: opt.quindle = optarg; break;
+        case kJson: opt.json = true; break;
+        case kSlurm: slurm = true; break;
+        case kWait: so.wait = true; break;
+        case kPerTask:
+            if (!number(optarg, 1, 1000000, v)) return wrong("--per-task needs a number from 1");
+            so.per_task = static_cast<int>(v);
+            break;
+        case kPartition: so.partition = optarg; break;
+        case kTime: so.time = optarg; break;
+        case kMem: so.mem = optarg; break;
+        case kSbatchArg: so.extra.push_back(optarg); break;
+        case kSlurmDir: so.dir = optarg; break;
+        case kTaskIndex:
+            if (!number(optarg, 0, LONG_MAX / 2, v)) return wrong("--task-index needs a number");
+            task = v;
+            break;
+        case kCampaignId: id = optarg; break;
+        default: return wrong("unknown option or missing value");
+        }
+    }
+    if (so.wait && !slurm) return wrong("--wait goes with --slurm");
+    if (opt.quindle.empty()) opt.quindle = self_dir() + "/Quindle";
+    if (access(opt.quindle.c_str(), X_OK) != 0)
+        return wrong("cannot run " + opt.quindle + " (give Quindle's place with --quindle)");
+    if (task >= 0) {
+        if (lists.size() != 1) return wrong("--task-index needs one --list");
+        return slurm_task(lists[0], task, so.per_task, id, opt);
+    }
+    if (optind == argc && lists.empty()) return wrong("no run given");
+
+    std::vector<Run> runs;
+    for (const std::string &l : lists) {
+        std::string err;
+        if (!add_list(l, runs, err)) return wrong(err);
+    }
+    for (int i = optind; i < argc; ++i)
+        if (!add_argument(argv[i], opt.recursive, runs) && !opt.quiet)
+            std::cerr << "quindle-campaign: no .orv runs in " << argv[i] << std::endl;
+    if (opt.jobs == 0) opt.jobs = usable_cores();
+
+    const auto start = std::chrono::steady_clock::now();
+    plan(runs, opt);
+    if (opt.dry_run) {
+        for (Run &r : runs)
+            if (r.status == Status::Pending) r.reason = "to convert into " + r.output;
+    } else if (slurm) {
+        return slurm_submit(runs, opt, so);
+    } else {
+        convert_all(runs, opt, !opt.quiet && isatty(STDERR_FILENO));
+    }
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (opt.json) print_json(runs);
+    else if (!opt.quiet) print_table(runs, secs);
+    bool failed = false;
+    for (const Run &r : runs)
+        if (r.status == Status::Failed) {
+            failed = true;
+            if (opt.quiet) std::cerr << r.path << ": failed: " << r.reason << std::endl;
+        }
+    return failed ? 1 : 0;
+}
