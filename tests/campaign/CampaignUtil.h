@@ -1,0 +1,107 @@
+#ifndef QUINDLE_TESTS_CampaignUtil
+#define QUINDLE_TESTS_CampaignUtil
+
+// Shared by the campaign tests: the campaign's JSON lines read back, runs written with
+// orvgen, files and their times.
+
+#include "OrvGen.h"
+#include "RunProgram.h"
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// One JSON line of the campaign: a flat object of strings, numbers and nulls.
+using JsonRow = std::map<std::string, std::string>;
+
+inline JsonRow parse_row(const std::string &line) {
+    JsonRow row;
+    size_t i = 0;
+    auto str = [&]() {
+        std::string s;
+        ++i; // opening quote
+        while (i < line.size() && line[i] != '"') {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            s += line[i++];
+        }
+        ++i;
+        return s;
+    };
+    while (i < line.size()) {
+        if (line[i] != '"') {
+            ++i;
+            continue;
+        }
+        const std::string key = str();
+        ++i; // colon
+        if (i < line.size() && line[i] == '"') {
+            row[key] = str();
+        } else {
+            const size_t end = line.find_first_of(",}", i);
+            row[key] = line.substr(i, end - i);
+            i = end;
+        }
+    }
+    return row;
+}
+
+inline std::vector<JsonRow> parse_rows(const std::string &out) {
+    std::vector<JsonRow> rows;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) rows.push_back(parse_row(line));
+    return rows;
+}
+
+inline std::map<std::string, JsonRow> by_run(const std::vector<JsonRow> &rows) {
+    std::map<std::string, JsonRow> m;
+    for (const JsonRow &r : rows)
+        m[r.at("run")] = r;
+    return m;
+}
+
+inline ProgramResult run_campaign(const std::vector<std::string> &args) {
+    return run_program(QUINDLE_CAMPAIGN, args);
+}
+
+// A run of the given events and seed; returns the events the reader will find.
+inline long long make_run(const std::string &path, long long events, unsigned seed,
+                          bool truncate = false) {
+    orvgen::Config cfg;
+    cfg.events = events;
+    cfg.seed = seed;
+    cfg.truncate_last = truncate;
+    orvgen::RunTruth truth;
+    if (orvgen::write_run(path, cfg, &truth) != 0) return -1;
+    return truth.reader_events;
+}
+
+inline long long file_size(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+inline bool exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The modification time in nanoseconds, -1 when missing.
+inline long long mtime_ns(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Sets the modification time, seconds since 1970.
+inline void set_mtime(const std::string &path, long long seconds) {
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(seconds);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+#endif

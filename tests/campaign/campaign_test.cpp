@@ -1,0 +1,350 @@
+// quindle-campaign through its real binary: command line, what is converted, skipped or
+// refused, failed attempts that must not cost an earlier good file, identical output
+// whatever the parallelism, interruption and the progress line.
+#include "CampaignUtil.h"
+#include "RootSame.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <fstream>
+#include <pty.h>
+#include <thread>
+
+namespace {
+
+struct CliCase {
+    const char *label;
+    std::vector<std::string> args;
+    int status;
+    const char *text; // expected in standard output or error
+};
+
+TEST(CampaignCli, CommandLineCases) {
+    const CliCase cases[] = {
+        {"no run", {}, 2, "no run given"},
+        {"unknown option", {"--bogus", "x.orv"}, 2, "unrecognized option"},
+        {"jobs zero", {"-j", "0", "x.orv"}, 2, "-j needs a number"},
+        {"jobs not a number", {"-j", "4x", "x.orv"}, 2, "-j needs a number"},
+        {"jobs missing", {"x.orv", "-j"}, 2, "requires an argument"},
+        {"per-task zero", {"--slurm", "--per-task=0", "x.orv"}, 2, "--per-task needs"},
+        {"wait without slurm", {"--wait", "x.orv"}, 2, "--wait goes with --slurm"},
+        {"no such Quindle", {"--quindle", "/nonexistent/Quindle", "x.orv"}, 2, "--quindle"},
+        {"unreadable list", {"-l", "/nonexistent/list.txt"}, 2, "cannot read the list"},
+        {"empty output", {"-o", "", "x.orv"}, 2, "-o needs a folder"},
+        {"version", {"--version"}, 0, "quindle-campaign 1.0\n"},
+        {"help", {"--help"}, 0, "Usage: quindle-campaign [OPTION]... RUN|FOLDER..."},
+        {"short help", {"-h"}, 0, "Exit status: 0 when every run"},
+    };
+    for (const CliCase &c : cases) {
+        const ProgramResult r = run_campaign(c.args);
+        EXPECT_EQ(r.status, c.status) << c.label << ": " << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.label << ": " << r.out << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << c.label << ": errors go to standard error";
+        }
+    }
+}
+
+TEST(CampaignCli, SlurmWithoutSbatchIsAClearError) {
+    TempDir dir;
+    ASSERT_GT(make_run(dir.file("a.orv"), 20, 1), 0);
+    const ProgramResult r =
+        run_program(QUINDLE_CAMPAIGN, {"--slurm", dir.file("a.orv")}, "", {"PATH=" + dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no sbatch was found in PATH"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir.file("RootFiles"))) << "nothing converted";
+}
+
+// A stand-in for Quindle that writes (or not) something at Quindle's output path and ends
+// as told; the output path follows Quindle's rule for a run without an external path.
+std::string fake_quindle(const TempDir &dir, const std::string &name, const std::string &body) {
+    const std::string path = dir.file(name);
+    std::ofstream s(path);
+    s << "#!/bin/sh\nrun=$1\nbase=${run##*/}\nout=\"${run%/*}/RootFiles/${base%.orv}.root\"\n"
+      << "mkdir -p \"${run%/*}/RootFiles\"\n"
+      << body << "\n";
+    s.close();
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+struct FailCase {
+    const char *label;
+    const char *body;   // the stand-in's script
+    const char *reason; // start of the reason reported
+};
+
+TEST(CampaignSafety, FailedAttemptsKeepTheEarlierGoodFile) {
+    const FailCase cases[] = {
+        {"exit 1 after a partial file",
+         "head -c 5000 /dev/urandom > \"$out\"\necho 'Error! disk full' >&2\nexit 1",
+         "exit 1: Error! disk full"},
+        {"exit 1, last error on standard output", "echo 'Error! Could not create the ROOT file'\nexit 1",
+         "exit 1: Error! Could not create the ROOT file"},
+        {"exit 0 with a cut file", "head -c 100000 \"$GOOD\" > \"$out\"\nexit 0",
+         "output incomplete: fEND"},
+        {"exit 0 with no file", "rm -f \"$out\"\nexit 0", "output incomplete: "},
+        {"killed", "head -c 5000 /dev/urandom > \"$out\"\nkill -9 $$", "killed by signal 9"},
+    };
+    for (const FailCase &c : cases) {
+        for (const bool earlier : {true, false}) {
+            TempDir dir;
+            const std::string run = dir.file("run.orv"), out = dir.file("RootFiles/run.root");
+            ASSERT_GT(make_run(run, 30, 7), 0);
+            ASSERT_EQ(run_program(QUINDLE_TOOL, {run}).status, 0);
+            const std::vector<unsigned char> good = read_file(out);
+            ASSERT_GT(good.size(), 100000u);
+            ASSERT_TRUE(write_file(dir.file("good.root"), good)); // for the cut-file stand-in
+            if (!earlier) unlink(out.c_str());
+            const std::string fake = fake_quindle(dir, "fake", c.body);
+            const ProgramResult r = run_program(
+                QUINDLE_CAMPAIGN, {"--json", "--force", "--quindle", fake, run}, "",
+                {"GOOD=" + dir.file("good.root")});
+            const std::string what = std::string(c.label) + (earlier ? ", earlier file" : ", first time");
+            EXPECT_EQ(r.status, 1) << what << r.err;
+            const std::vector<JsonRow> rows = parse_rows(r.out);
+            ASSERT_EQ(rows.size(), 1u) << what << r.out;
+            EXPECT_EQ(rows[0].at("status"), "failed") << what;
+            EXPECT_EQ(rows[0].at("reason").substr(0, std::strlen(c.reason)), c.reason)
+                << what << ": " << rows[0].at("reason");
+            if (earlier) {
+                EXPECT_EQ(read_file(out), good) << what << ": the good file was lost";
+            } else {
+                EXPECT_FALSE(exists(out)) << what << ": a failed attempt left a file";
+            }
+            EXPECT_EQ(TempDir::entries(dir.file("RootFiles")), earlier ? 1u : 0u)
+                << what << ": something left beside the output";
+        }
+    }
+}
+
+TEST(CampaignSafety, WarningsOfASuccessfulConversionAreShown) {
+    TempDir dir;
+    const std::string run = dir.file("run.orv");
+    const long long n = make_run(run, 25, 3);
+    ASSERT_GT(n, 0);
+    const std::string fake = fake_quindle(
+        dir, "fake", std::string("\"") + QUINDLE_TOOL + "\" \"$@\" >/dev/null || exit $?\n"
+                                                        "echo 'Warning: the last event is cut short' >&2");
+    const ProgramResult r = run_campaign({"--json", "--quindle", fake, run});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<JsonRow> rows = parse_rows(r.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("status"), "converted");
+    EXPECT_EQ(rows[0].at("reason"), "Warning: the last event is cut short");
+    EXPECT_EQ(rows[0].at("events"), std::to_string(n)) << "no count on standard output: read from the file";
+}
+
+// Conversions decided before anything runs, each with its table row.
+TEST(CampaignPlan, WhatIsConvertedSkippedOrRefused) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("b").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("a/deeper").c_str(), 0755), 0);
+    const long long nFresh = make_run(dir.file("a/fresh.orv"), 21, 1);
+    const long long nOld = make_run(dir.file("a/stale.orv"), 22, 2);
+    const long long nCut = make_run(dir.file("a/cutroot.orv"), 23, 3);
+    const long long nDeep = make_run(dir.file("a/deeper/deep.orv"), 24, 4);
+    const long long nTwin = make_run(dir.file("b/fresh.orv"), 25, 5);
+    ASSERT_GT(nFresh * nOld * nCut * nDeep * nTwin, 0);
+    // stale: its ROOT file is older than the run; cutroot: its ROOT file is cut short.
+    ASSERT_EQ(run_program(QUINDLE_TOOL, {dir.file("a/stale.orv")}).status, 0);
+    set_mtime(dir.file("a/RootFiles/stale.root"), 1600000000);
+    ASSERT_EQ(run_program(QUINDLE_TOOL, {dir.file("a/cutroot.orv")}).status, 0);
+    std::vector<unsigned char> bytes = read_file(dir.file("a/RootFiles/cutroot.root"));
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(write_file(dir.file("a/RootFiles/cutroot.root"), bytes));
+    {
+        std::ofstream list(dir.file("runs.list"));
+        list << "# the twin run, listed twice\n\n  " << dir.file("b/fresh.orv") << "  \n"
+             << dir.file("b/fresh.orv") << "\n" << dir.file("missing.orv") << "\n";
+    }
+    struct Row {
+        const char *run, *status, *reason;
+        long long events;
+    };
+    // Lists first, then the folder's runs (subfolders with -r) in path order; the twin listed
+    // twice counts once.
+    const Row want[] = {
+        {"b/fresh.orv", "converted", "", nTwin},     {"missing.orv", "failed", "not found", -1},
+        {"a/cutroot.orv", "converted", "", nCut},    {"a/deeper/deep.orv", "converted", "", nDeep},
+        {"a/fresh.orv", "converted", "", nFresh},    {"a/stale.orv", "converted", "", nOld},
+    };
+    const std::vector<std::string> args = {"--json", "-r", "-l", dir.file("runs.list"), dir.file("a")};
+    std::vector<std::string> dryArgs = args;
+    dryArgs.push_back("--dry-run");
+    const ProgramResult dry = run_campaign(dryArgs);
+    EXPECT_EQ(dry.status, 1) << "missing.orv fails in the plan too";
+    const std::vector<JsonRow> planned = parse_rows(dry.out);
+    ASSERT_EQ(planned.size(), 6u) << dry.out;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(planned[i].at("run"), dir.file(want[i].run));
+        const bool fails = std::string(want[i].status) == "failed";
+        EXPECT_EQ(planned[i].at("status"), fails ? "failed" : "pending") << want[i].run;
+        if (!fails) {
+            std::string out = dir.file(want[i].run);
+            out.insert(out.rfind('/') + 1, "RootFiles/");
+            out.replace(out.size() - 4, 4, ".root");
+            EXPECT_EQ(planned[i].at("reason"), "to convert into " + out);
+        }
+    }
+    EXPECT_FALSE(exists(dir.file("b/RootFiles"))) << "a dry run converts nothing";
+    EXPECT_EQ(read_file(dir.file("a/RootFiles/cutroot.root")), bytes) << "nor touches a file";
+
+    const ProgramResult r = run_campaign(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<JsonRow> rows = parse_rows(r.out);
+    ASSERT_EQ(rows.size(), 6u) << r.out;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(rows[i].at("run"), dir.file(want[i].run));
+        EXPECT_EQ(rows[i].at("status"), want[i].status) << want[i].run;
+        EXPECT_EQ(rows[i].at("reason"), want[i].reason) << want[i].run;
+        EXPECT_EQ(rows[i].at("events"), want[i].events < 0 ? "null" : std::to_string(want[i].events));
+    }
+    EXPECT_GT(mtime_ns(dir.file("a/RootFiles/stale.root")), 1600000000LL * 1000000000LL);
+
+    // With -o every run lands in one folder: the second fresh.orv is refused, not mixed in.
+    const std::string out = dir.file("out");
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    const ProgramResult one = run_campaign({"--json", "-o", out, dir.file("b/fresh.orv"), dir.file("a/fresh.orv")});
+    EXPECT_EQ(one.status, 1);
+    const std::vector<JsonRow> both = parse_rows(one.out);
+    ASSERT_EQ(both.size(), 2u) << one.out;
+    EXPECT_EQ(both[0].at("status"), "converted");
+    EXPECT_EQ(both[0].at("output"), out + "/RootFiles/fresh.root");
+    EXPECT_EQ(both[1].at("status"), "failed");
+    EXPECT_EQ(both[1].at("reason"), "same output as " + dir.file("b/fresh.orv"));
+    EXPECT_EQ(TempDir::entries(out + "/RootFiles"), 1u);
+}
+
+TEST(CampaignPlan, BareRunNameConvertsIntoTheFolderHere) {
+    TempDir dir;
+    const long long n = make_run(dir.file("run7.orv"), 33, 9);
+    ASSERT_GT(n, 0);
+    const ProgramResult r = run_program(QUINDLE_CAMPAIGN, {"--json", "run7.orv"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<JsonRow> rows = parse_rows(r.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("output"), "./RootFiles/run7.root");
+    EXPECT_EQ(rows[0].at("events"), std::to_string(n));
+    EXPECT_TRUE(exists(dir.file("RootFiles/run7.root")));
+}
+
+TEST(CampaignOutput, SameFilesWhateverTheParallelism) {
+    TempDir dir;
+    std::vector<std::string> runs;
+    for (int i = 0; i < 10; ++i) {
+        runs.push_back(dir.file("r" + std::to_string(i) + ".orv"));
+        ASSERT_GT(make_run(runs.back(), 150 + 40 * i, 50 + i), 0);
+    }
+    std::vector<std::string> one = {"-q", "-j", "1"}, eight = {"-q", "-j", "8", "--force"};
+    one.insert(one.end(), runs.begin(), runs.end());
+    eight.insert(eight.end(), runs.begin(), runs.end());
+    ASSERT_EQ(run_campaign(one).status, 0);
+    ASSERT_EQ(run_program("/bin/cp", {"-a", dir.file("RootFiles"), dir.file("serial")}).status, 0);
+    ASSERT_EQ(run_campaign(eight).status, 0);
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "/r" + std::to_string(i) + ".root";
+        EXPECT_EQ(root_same(dir.file("serial") + name, dir.file("RootFiles") + name), "") << name;
+    }
+    // The comparison sees a change: another run, and a single byte of a payload.
+    EXPECT_NE(root_same(dir.file("serial/r0.root"), dir.file("serial/r1.root")), "");
+    std::vector<unsigned char> b = read_file(dir.file("serial/r2.root"));
+    b[b.size() / 2] ^= 1;
+    ASSERT_TRUE(write_file(dir.file("flipped.root"), b));
+    EXPECT_NE(root_same(dir.file("serial/r2.root"), dir.file("flipped.root")).find("differs, in the record"),
+              std::string::npos);
+}
+
+TEST(CampaignSignals, TerminatedCampaignEndsItsConversionsAndKeepsGoodFiles) {
+    TempDir dir;
+    std::vector<std::string> args = {"--json", "--force", "-j", "2", "--quindle",
+                                      fake_quindle(dir, "slow", "echo partial > \"$out\"\nexec sleep 60")};
+    for (int i = 0; i < 4; ++i) {
+        const std::string run = dir.file("s" + std::to_string(i) + ".orv");
+        ASSERT_GT(make_run(run, 20, 80 + i), 0);
+        args.push_back(run);
+    }
+    ASSERT_EQ(run_program(QUINDLE_TOOL, {dir.file("s0.orv")}).status, 0);
+    const std::vector<unsigned char> good = read_file(dir.file("RootFiles/s0.root"));
+    const std::string outFile = dir.file("campaign.out");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        std::vector<char *> argv = {const_cast<char *>(QUINDLE_CAMPAIGN)};
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(QUINDLE_CAMPAIGN, argv.data());
+        _exit(127);
+    }
+    // Both stand-ins started: two partial files under the final names.
+    for (int i = 0; i < 100 && !(exists(dir.file("RootFiles/s1.root")) && file_size(dir.file("RootFiles/s0.root")) < 100); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
+    std::ifstream in(outFile);
+    const std::vector<JsonRow> rows =
+        parse_rows(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(rows.size(), 4u);
+    const char *reasons[] = {"interrupted", "interrupted", "not started: interrupted",
+                             "not started: interrupted"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].at("status"), "failed");
+        EXPECT_EQ(rows[i].at("reason"), reasons[i]) << i;
+    }
+    EXPECT_EQ(read_file(dir.file("RootFiles/s0.root")), good);
+    EXPECT_EQ(TempDir::entries(dir.file("RootFiles")), 1u) << "the partial s1.root is gone";
+}
+
+TEST(CampaignProgress, OneLineOnATerminalOnly) {
+    TempDir dir;
+    std::vector<std::string> args = {"-j", "2"};
+    for (int i = 0; i < 3; ++i) {
+        args.push_back(dir.file("p" + std::to_string(i) + ".orv"));
+        ASSERT_GT(make_run(args.back(), 20, 30 + i), 0);
+    }
+    const ProgramResult plain = run_campaign(args);
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "") << "no progress when standard error is not a terminal";
+
+    args.insert(args.begin(), "--force");
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open("/dev/null", O_WRONLY);
+        dup2(fd, 1);
+        std::vector<char *> argv = {const_cast<char *>(QUINDLE_CAMPAIGN)};
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(QUINDLE_CAMPAIGN, argv.data());
+        _exit(127);
+    }
+    std::string terminal;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        terminal.append(buf, static_cast<size_t>(n));
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_NE(terminal.find("\r0/3 runs: 0 converted, 0 skipped, 0 failed, 0 running"), std::string::npos)
+        << terminal;
+    EXPECT_NE(terminal.find("3/3 runs: 3 converted, 0 skipped, 0 failed, 0 running"), std::string::npos)
+        << terminal;
+    EXPECT_EQ(terminal.find('\n'), std::string::npos) << "one line, rewritten in place";
+}
+
+} // namespace
