@@ -7,8 +7,8 @@ CMAKE  ?= cmake
 .PHONY: all configure libs test check bench install clean
 
 all: configure
-	$(CMAKE) --build $(BUILD) --target Quindle -j $(JOBS)
-	cp -f $(BUILD)/Quindle ./Quindle
+	$(CMAKE) --build $(BUILD) --target Quindle quindle-campaign -j $(JOBS)
+	cp -f $(BUILD)/Quindle $(BUILD)/quindle-campaign .
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -19,7 +19,7 @@ libs: configure
 # Builds everything (tools, tests, benchmarks) and runs the suite.
 test check: configure
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
-	cp -f $(BUILD)/Quindle ./Quindle
+	cp -f $(BUILD)/Quindle $(BUILD)/quindle-campaign .
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each benchmark prints its figures beside the floor it measures in the same run.
@@ -36,4 +36,4 @@ install: all libs
 	DESTDIR='$(DESTDIR)' $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) ./Quindle
+	rm -rf $(BUILD) ./Quindle ./quindle-campaign

@@ -16,6 +16,8 @@ want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
     want_cmd pkg-config pkgconf; want_cmd python3 python3; want_pkg python3-numpy
+    # the campaign's Slurm test runs a one-node cluster of its own
+    want_cmd slurmctld slurm-wlm; want_cmd munged munge
 fi
 if [ -n "$need_pkgs" ]; then
     echo "Installing:$need_pkgs"
