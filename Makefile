@@ -29,6 +29,7 @@ bench: configure
 	$(BUILD)/bench/analysis/bench_analysis
 	$(BUILD)/bench/hist2d/bench_hist2d
 	$(BUILD)/bench/tree/bench_tree
+	$(BUILD)/bench/pedestals/bench_pedestals
 	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
 
 # PREFIX any folder you may write to; DESTDIR stages the tree for a package.
