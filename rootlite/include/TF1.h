@@ -4,6 +4,7 @@
 #include "TAttFill.h"
 #include "TAttLine.h"
 #include "TAttMarker.h"
+#include "TFormula.h"
 #include "TNamed.h"
 
 #include <string>
@@ -31,14 +32,14 @@ class TF1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     Double_t EvalPar(Double_t x, const Double_t *params) const;
     void GradientPar(Double_t x, const Double_t *params, Double_t *grad) const;
 
-    Int_t GetNpar() const { return static_cast<Int_t>(fParameters.size()); }
+    Int_t GetNpar() const { return fNpar; }
     const char *GetParName(Int_t ipar) const;
     Int_t GetParNumber(const char *name) const;
     virtual void SetParameter(Int_t ipar, Double_t value);
     virtual void SetParameters(const Double_t *params);
     virtual void SetParameters(Double_t p0, Double_t p1, Double_t p2 = 0);
     Double_t GetParameter(Int_t ipar) const;
-    const Double_t *GetParameters() const { return fParameters.data(); }
+    const Double_t *GetParameters() const { return fFormula ? fFormula->GetParameters() : nullptr; }
     Double_t GetParError(Int_t ipar) const;
     const Double_t *GetParErrors() const { return fParErrors.data(); }
     void SetParError(Int_t ipar, Double_t error);
@@ -64,9 +65,9 @@ class TF1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     Double_t GetMaximumStored() const { return fMaximum; }
 
     // The expression as ROOT's formula records it, with the parameter names in brackets.
-    std::string GetExpFormula() const;
-    const char *GetFormulaName() const { return fFormulaName.c_str(); }
-    Bool_t IsValid() const { return !fParameters.empty(); }
+    std::string GetExpFormula() const { return fFormula ? fFormula->GetExpFormula() : ""; }
+    TFormula *GetFormula() const { return fFormula; }
+    Bool_t IsValid() const { return fFormula != nullptr; }
 
     TObject *GetParent() const { return fParent; }
     void SetParent(TObject *parent) { fParent = parent; }
@@ -100,10 +101,7 @@ class TF1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     TObject *fParent = nullptr; //! not written
     Bool_t fNormalized = kFALSE;
     Double_t fNormIntegral = 0;
-    // What the formula object holds in ROOT.
-    std::string fFormulaName;
-    std::vector<Double_t> fParameters;
-    std::vector<std::string> fParNames;
+    TFormula *fFormula = nullptr; // owned: the expression, parameter values and names
     Bool_t fParametersSet = kFALSE; //! not written
 
     ROOTLITE_CLASS(TF1)

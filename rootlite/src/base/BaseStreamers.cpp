@@ -173,8 +173,8 @@ template <> struct Describe<TList> {
             for (Int_t i = 0; i < l->GetSize(); ++i) {
                 const TObject *obj = l->At(i);
                 if (obj && !obj->IsA()->Desc().writesInfo && obj->IsA() != TObject::Class()) {
-                    Warning("TList::Streamer", "%s \"%s\" cannot be written; left out of \"%s\"",
-                            obj->ClassName(), obj->GetName(), l->GetName());
+                    Warning("TList::Streamer", "%s \"%s\" cannot be written; left out of the list",
+                            obj->ClassName(), obj->GetName());
                     continue;
                 }
                 kept.push_back(i);

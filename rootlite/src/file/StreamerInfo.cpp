@@ -39,6 +39,11 @@ TClass *elementClass(Kind k) {
             TagOnlyClass("TStreamerObjectPointer", "", versions::TStreamerObjectPointer);
         return cl;
     }
+    case Kind::ObjectAnyPointer: {
+        static TClass *const cl = TagOnlyClass("TStreamerObjectAnyPointer", "",
+                                               versions::TStreamerObjectAnyPointer);
+        return cl;
+    }
     case Kind::String: {
         static TClass *const cl = TagOnlyClass("TStreamerString", "", versions::TStreamerString);
         return cl;

@@ -13,6 +13,8 @@
 
 namespace {
 const char *const kGausNames[3] = {"Constant", "Mean", "Sigma"};
+// As ROOT expands "gaus", with the parameters named.
+const char kGausExpression[] = "[Constant]*exp(-0.5*((x-[Mean])/[Sigma])*((x-[Mean])/[Sigma]))";
 } // namespace
 
 TF1::TF1() {
@@ -33,10 +35,9 @@ TF1::TF1(const char *name, const char *formula, Double_t xmin, Double_t xmax)
     while (!f.empty() && f.back() == ' ')
         f.pop_back();
     if (f == "gaus") {
-        fFormulaName = f;
         fNpar = 3;
-        fParameters.assign(3, 0.0);
-        fParNames.assign(kGausNames, kGausNames + 3);
+        fFormula = new TFormula(name, formula, kGausExpression,
+                                std::vector<std::string>(kGausNames, kGausNames + 3));
     } else {
         Error(Form("TF1::TF1"), "formula \"%s\" is not known; only \"gaus\" is built in",
               f.c_str());
@@ -81,9 +82,8 @@ void TF1::Copy(TF1 &t) const {
     t.fSave = fSave;
     t.fNormalized = fNormalized;
     t.fNormIntegral = fNormIntegral;
-    t.fFormulaName = fFormulaName;
-    t.fParameters = fParameters;
-    t.fParNames = fParNames;
+    delete t.fFormula;
+    t.fFormula = fFormula ? new TFormula(*fFormula) : nullptr;
     t.fParametersSet = fParametersSet;
 }
 
@@ -103,17 +103,18 @@ void TF1::Register() {
 
 TF1::~TF1() {
     if (!TestBit(kNotGlobal)) gROOT->GetListOfFunctions()->Remove(this);
+    delete fFormula;
 }
 
 Double_t TF1::EvalPar(Double_t x, const Double_t *p) const {
-    if (fParameters.empty()) return 0;
+    if (!fFormula) return 0;
     if (p[2] == 0) return 0;
     const Double_t u = (x - p[1]) / p[2];
     return p[0] * std::exp(-0.5 * u * u);
 }
 
 void TF1::GradientPar(Double_t x, const Double_t *p, Double_t *grad) const {
-    if (fParameters.empty()) return;
+    if (!fFormula) return;
     if (p[2] == 0) {
         grad[0] = grad[1] = grad[2] = 0;
         return;
@@ -126,43 +127,42 @@ void TF1::GradientPar(Double_t x, const Double_t *p, Double_t *grad) const {
 }
 
 Double_t TF1::Eval(Double_t x, Double_t, Double_t, Double_t) const {
-    return EvalPar(x, fParameters.data());
+    return EvalPar(x, GetParameters());
 }
 
 const char *TF1::GetParName(Int_t ipar) const {
-    if (ipar < 0 || ipar >= GetNpar()) return "";
-    return fParNames[ipar].c_str();
+    return fFormula ? fFormula->GetParName(ipar) : "";
 }
 
 Int_t TF1::GetParNumber(const char *name) const {
     for (Int_t i = 0; i < GetNpar(); ++i)
-        if (name && fParNames[i] == name) return i;
+        if (name && std::strcmp(GetParName(i), name) == 0) return i;
     return -1;
 }
 
 void TF1::SetParameter(Int_t ipar, Double_t value) {
     if (ipar < 0 || ipar >= GetNpar()) return;
-    fParameters[ipar] = value;
+    fFormula->SetParameter(ipar, value);
     fParametersSet = kTRUE;
 }
 
 void TF1::SetParameters(const Double_t *params) {
     if (!params) return;
     for (Int_t i = 0; i < GetNpar(); ++i)
-        fParameters[i] = params[i];
+        fFormula->SetParameter(i, params[i]);
     fParametersSet = kTRUE;
 }
 
 void TF1::SetParameters(Double_t p0, Double_t p1, Double_t p2) {
     const Double_t p[3] = {p0, p1, p2};
     for (Int_t i = 0; i < GetNpar() && i < 3; ++i)
-        fParameters[i] = p[i];
+        fFormula->SetParameter(i, p[i]);
     fParametersSet = kTRUE;
 }
 
 Double_t TF1::GetParameter(Int_t ipar) const {
     if (ipar < 0 || ipar >= GetNpar()) return 0;
-    return fParameters[ipar];
+    return fFormula->GetParameter(ipar);
 }
 
 Double_t TF1::GetParError(Int_t ipar) const {
@@ -196,11 +196,6 @@ Int_t TF1::GetNDF() const {
     return fNDF;
 }
 
-std::string TF1::GetExpFormula() const {
-    if (fFormulaName != "gaus") return "";
-    return "[Constant]*exp(-0.5*((x-[Mean])/[Sigma])*((x-[Mean])/[Sigma]))";
-}
-
 void TF1::Save(Double_t xmin, Double_t xmax) {
     fSave.clear();
     if (fNpx <= 0 || !(xmax > xmin)) return;
@@ -221,12 +216,7 @@ void TF1::Draw(Option_t *option) {
 void TF1::Print(Option_t *) const {
     std::printf("%-10s: %s  %s\n", "TF1", GetName(), GetTitle());
     for (Int_t i = 0; i < GetNpar(); ++i)
-        std::printf(" %-10s = %g +- %g\n", GetParName(i), fParameters[i], fParErrors[i]);
+        std::printf(" %-10s = %g +- %g\n", GetParName(i), GetParameter(i), fParErrors[i]);
     std::fflush(stdout);
 }
 
-TClass *TF1::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TF1", "The Parametric 1-D function", &TNamed::Class);
-    return c;
-}

@@ -41,6 +41,7 @@ enum EType {
     kAny = 62,
     kObjectp = 63,
     kObjectP = 64,
+    kAnyP = 69,
     kTString = 65,
     kTObject = 66,
     kTNamed = 67,
@@ -50,7 +51,17 @@ enum EType {
 };
 
 // The TStreamerElement subclass that describes an element.
-enum class Kind { Base, BasicType, BasicPointer, Object, ObjectAny, ObjectPointer, String, STL };
+enum class Kind {
+    Base,
+    BasicType,
+    BasicPointer,
+    Object,
+    ObjectAny,
+    ObjectPointer,
+    ObjectAnyPointer,
+    String,
+    STL
+};
 
 using WriteFn = void (*)(WBuffer &, const void *obj);
 using ClassFn = TClass *(*)();

@@ -37,6 +37,10 @@ constexpr Version_t TH2 = 4;
 constexpr Version_t TH2D = 3;
 constexpr Version_t TProfile = 7;
 constexpr Version_t TProfile2D = 8;
+// Functions as 6.04 to 6.08 wrote them: TF1 holds its formula as a TFormula object.
+constexpr Version_t TF1 = 9;
+constexpr Version_t TFormula = 10;
+constexpr Version_t TF1Parameters = 1;
 
 constexpr Version_t TTree = 19;
 constexpr Version_t TBranch = 12;
@@ -59,6 +63,7 @@ constexpr Version_t TStreamerBasicPointer = 2;
 constexpr Version_t TStreamerObject = 2;
 constexpr Version_t TStreamerObjectAny = 2;
 constexpr Version_t TStreamerObjectPointer = 2;
+constexpr Version_t TStreamerObjectAnyPointer = 2;
 constexpr Version_t TStreamerString = 2;
 constexpr Version_t TStreamerSTL = 3;
 

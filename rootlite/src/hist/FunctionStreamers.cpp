@@ -1,0 +1,130 @@
+// Descriptions of the function classes as ROOT 6.08 streams them: TF1 (version 9) with its
+// formula in a TFormula object (version 10), and TF1Parameters, which holds the parameters of
+// functions without a formula and is described but never written by rootlite.
+//
+// A standard-library member inside an object is written in one piece (not member-wise):
+//   byte count | version 9 (ROOT writes TStreamerInfo's version there) | int n | n elements
+// A map element is its key then its value; a TString as everywhere (length byte, chars).
+
+#include "TF1.h"
+#include "TFormula.h"
+#include "base/ClassBuilder.h"
+
+#include <cstring>
+#include <vector>
+
+namespace rootlite {
+
+namespace {
+
+// TStreamerSTL's fSTLtype and the element types it records.
+constexpr int kSTLvector = 1, kSTLmap = 4;
+
+Element stlElement(const char *name, const char *title, const char *typeName, int size,
+                   int stlType, int ctype) {
+    return STLElement(name, title, typeName, size, stlType, ctype);
+}
+
+template <class Body> void writeCollection(WBuffer &b, Int_t n, Body body) {
+    const WBuffer::Mark m = b.ReserveByteCount();
+    b.Version(versions::TStreamerInfo);
+    b.I32(n);
+    body();
+    b.SetByteCount(m);
+}
+
+void writeVectorD(WBuffer &b, const std::vector<Double_t> &v) {
+    writeCollection(b, static_cast<Int_t>(v.size()), [&] { b.Array(v.data(), v.size()); });
+}
+
+template <auto M> void vectorMember(ClassBuilder<TF1> &c, const char *name, const char *title) {
+    c.Add(stlElement(name, title, "vector<double>", 24, kSTLvector, kDouble),
+          [](WBuffer &b, const void *o) { writeVectorD(b, static_cast<const TF1 *>(o)->*M); });
+}
+
+TClass *TF1Parameters_Class() {
+    static TClass *const cl = InfoOnlyClass(
+        "TF1Parameters", "The Parameters of a parameteric function", versions::TF1Parameters,
+        {stlElement("fParameters", "parameter values", "vector<double>", 24, kSTLvector, kDouble),
+         stlElement("fParNames", "parameter names", "vector<string>", 24, kSTLvector, kObject)},
+        false);
+    return cl;
+}
+
+} // namespace
+
+template <> struct Describe<TFormula> {
+    static constexpr const char *kName = "TFormula", *kTitle = "";
+    static constexpr Version_t kVersion = versions::TFormula;
+    static void Build(ClassBuilder<TFormula> &c) {
+        c.Base<TNamed>();
+        c.Add(stlElement("fClingParameters", "parameter values", "vector<double>", 24, kSTLvector,
+                         kDouble),
+              [](WBuffer &b, const void *o) {
+                  writeVectorD(b, static_cast<const TFormula *>(o)->fClingParameters);
+              });
+        c.Member<&TFormula::fAllParametersSetted>("fAllParametersSetted",
+                                                  "flag to control if all parameters are setted");
+        c.Add(stlElement("fParams", "list of  parameter names",
+                         "map<TString,int,TFormulaParamOrder>", 48, kSTLmap, kObject),
+              [](WBuffer &b, const void *o) {
+                  const auto &params = static_cast<const TFormula *>(o)->fParams;
+                  writeCollection(b, static_cast<Int_t>(params.size()), [&] {
+                      for (const auto &p : params) {
+                          b.String(p.first.Data(), static_cast<size_t>(p.first.Length()));
+                          b.I32(p.second);
+                      }
+                  });
+              });
+        c.Member<&TFormula::fFormula>("fFormula", "");
+        c.Add(stlElement("fLinearParts", "vector of linear functions", "vector<TObject*>", 24,
+                         kSTLvector, kObjectp),
+              [](WBuffer &b, const void *) { writeCollection(b, 0, [] {}); });
+    }
+};
+
+template <> struct Describe<TF1> {
+    static constexpr const char *kName = "TF1", *kTitle = "The Parametric 1-D function";
+    static constexpr Version_t kVersion = versions::TF1;
+    static void Build(ClassBuilder<TF1> &c) {
+        c.Base<TNamed>();
+        c.Base<TAttLine>();
+        c.Base<TAttFill>();
+        c.Base<TAttMarker>();
+        c.Member<&TF1::fXmin>("fXmin", "Lower bounds for the range");
+        c.Member<&TF1::fXmax>("fXmax", "Upper bounds for the range");
+        c.Member<&TF1::fNpar>("fNpar", "Number of parameters");
+        c.Member<&TF1::fNdim>("fNdim", "Function dimension");
+        c.Member<&TF1::fNpx>("fNpx", "Number of points used for the graphical representation");
+        c.Member<&TF1::fType>("fType", "(=0 for standard functions, 1 if pointer to function)");
+        c.Member<&TF1::fNpfits>("fNpfits", "Number of points used in the fit");
+        c.Member<&TF1::fNDF>("fNDF", "Number of degrees of freedom in the fit");
+        c.Member<&TF1::fChisquare>("fChisquare", "Function fit chisquare");
+        c.Member<&TF1::fMinimum>("fMinimum", "Minimum value for plotting");
+        c.Member<&TF1::fMaximum>("fMaximum", "Maximum value for plotting");
+        vectorMember<&TF1::fParErrors>(c, "fParErrors", "Array of errors of the fNpar parameters");
+        vectorMember<&TF1::fParMin>(c, "fParMin", "Array of lower limits of the fNpar parameters");
+        vectorMember<&TF1::fParMax>(c, "fParMax", "Array of upper limits of the fNpar parameters");
+        vectorMember<&TF1::fSave>(c, "fSave", "Array of fNsave function values");
+        c.Member<&TF1::fNormalized>("fNormalized", "Normalization option (false by default)");
+        c.Member<&TF1::fNormIntegral>("fNormIntegral",
+                                      "Integral of the function before being normalized");
+        c.Pointer<&TF1::fFormula>("fFormula", "TFormula*",
+                                  "Pointer to TFormula in case when user define formula");
+        Element params = PointerElement(
+            "fParams", "Pointer to Function parameters object (exusts only for not-formula functions)",
+            "TF1Parameters*", &TF1Parameters_Class);
+        params.kind = Kind::ObjectAnyPointer;
+        params.type = kAnyP;
+        c.Add(params, [](WBuffer &b, const void *) { b.U32(0); });
+    }
+};
+
+} // namespace rootlite
+
+TClass *TFormula::Class() {
+    return rootlite::DescribedClass<TFormula>();
+}
+TClass *TF1::Class() {
+    return rootlite::DescribedClass<TF1>();
+}
