@@ -102,7 +102,8 @@ void AsciiRoot::compute_pedestals_fast(int nevt, double ped_weight, double noise
             const double sn = d / _noise[c];
             _ped[c] += step;
             if (std::fabs(sn) < 3.0)
-                _noise[c] = (1 - noise_weight) * _noise[c] + noise_weight * kAbsToWidth * std::fabs(d);
+                _noise[c] =
+                    (1 - noise_weight) * _noise[c] + noise_weight * kAbsToWidth * std::fabs(d);
         }
     });
 }

@@ -96,8 +96,9 @@ int main(int argc, char **argv) {
     std::cout << "floor, read_event alone:   median " << r << " s" << std::endl;
     std::cout << "compute_pedestals in all:  median " << t << " s" << std::endl;
     std::cout << "one fit (of " << reader.nchan() << "):          median " << std::setprecision(6)
-              << f << " s, " << std::setprecision(4) << f * reader.nchan() << " s for all" << std::endl;
-    std::cout << "one pass (derived):        " << pass << " s, " << pass / r
-              << " x reading alone" << std::endl;
+              << f << " s, " << std::setprecision(4) << f * reader.nchan() << " s for all"
+              << std::endl;
+    std::cout << "one pass (derived):        " << pass << " s, " << pass / r << " x reading alone"
+              << std::endl;
     return 0;
 }

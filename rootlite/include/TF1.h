@@ -101,7 +101,7 @@ class TF1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     TObject *fParent = nullptr; //! not written
     Bool_t fNormalized = kFALSE;
     Double_t fNormIntegral = 0;
-    TFormula *fFormula = nullptr; // owned: the expression, parameter values and names
+    TFormula *fFormula = nullptr;   // owned: the expression, parameter values and names
     Bool_t fParametersSet = kFALSE; //! not written
 
     ROOTLITE_CLASS(TF1)

@@ -50,7 +50,8 @@ TEST(FunctionStreamers, ChecksumsReproduceLaterRootVersions) {
     std::vector<Element> el;
     for (const Element &e : f.elements) {
         el.push_back(e);
-        if (e.name == "fFormula") el.push_back(rootlite::BasicElement("fNdim", "", rootlite::kInt, "int", 4));
+        if (e.name == "fFormula")
+            el.push_back(rootlite::BasicElement("fNdim", "", rootlite::kInt, "int", 4));
     }
     el.push_back(rootlite::BasicElement("fVectorized", "", rootlite::kBool, "bool", 1));
     f.elements = el;

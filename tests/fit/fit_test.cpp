@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ TEST(GausFit, WeightOneFitsRecoverMeanAndWidth) {
         const double width = binnedWidth(t.sigma, w);
         // Statistical errors of a mean and a width from N entries; the range cut at
         // 2.5 sigma and the unit weights widen them, hence the margin.
-        const double errMean = width / std::sqrt(t.entries), errWidth = width / std::sqrt(2.0 * t.entries);
+        const double errMean = width / std::sqrt(t.entries),
+                     errWidth = width / std::sqrt(2.0 * t.entries);
         EXPECT_NEAR(fit->GetParameter(1), t.mean, 5 * errMean + 0.02 * w);
         EXPECT_NEAR(std::fabs(fit->GetParameter(2)), width, 6 * errWidth + 0.02 * w);
         EXPECT_GT(fit->GetNDF(), 0);
@@ -124,7 +126,8 @@ TEST(GausFit, ErrorsAgreeWithSpreadOverRepeatedSamples) {
         EXPECT_NEAR(median(errMeans) / sd(means), 1.0, 0.15);
         EXPECT_NEAR(median(errWidths) / sd(widths), 1.0, 0.15);
         // And the errors are the ones N entries give.
-        EXPECT_NEAR(median(errMeans), binnedWidth(sigma, 1) / std::sqrt(c.entries), 0.1 * median(errMeans));
+        EXPECT_NEAR(median(errMeans), binnedWidth(sigma, 1) / std::sqrt(c.entries),
+                    0.1 * median(errMeans));
     }
 }
 
@@ -341,16 +344,56 @@ TEST(GausFit, NonQuietFitPrintsTheResultInRootsLayout) {
     const std::string out = cap.text();
     const std::string num = "[-+0-9.e]+";
     const std::regex block("\n\\*{40}\nMinimizer is GSLMultiFit\n"
-                           "Chi2 {21} = +" + num + "\nNDf {22} = +" + std::to_string(f.GetNDF()) +
-                           "\nEdm {22} = +" + num + "\nNCalls {19} = +[0-9]+\n"
-                           "Constant {17} = +" + num + "   \\+/-   " + num + " *\n"
-                           "Mean {21} = +" + num + "   \\+/-   " + num + " *\n"
-                           "Sigma {20} = +" + num + "   \\+/-   " + num + " *\n");
+                           "Chi2 {21} = +" +
+                           num + "\nNDf {22} = +" + std::to_string(f.GetNDF()) + "\nEdm {22} = +" +
+                           num +
+                           "\nNCalls {19} = +[0-9]+\n"
+                           "Constant {17} = +" +
+                           num + "   \\+/-   " + num +
+                           " *\n"
+                           "Mean {21} = +" +
+                           num + "   \\+/-   " + num +
+                           " *\n"
+                           "Sigma {20} = +" +
+                           num + "   \\+/-   " + num + " *\n");
     EXPECT_TRUE(std::regex_match(out, block)) << out;
     // The number columns end at column 40.
     const size_t at = out.find("\nChi2");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(out.find('\n', at + 1) - (at + 1), 40u);
+}
+
+} // namespace
+
+namespace {
+
+// "V" adds the covariance and correlation matrices; their diagonals are the squared errors
+// and ones.
+TEST(GausFit, VerboseFitAddsTheMatrices) {
+    std::mt19937_64 rng(32);
+    auto h = gaussianSample("h", rng, 5, 1, 3000, 50, 0, 10);
+    TF1 f("gverbose", "gaus", 0, 10);
+    f.SetParameters(300, 5, 1);
+    StdoutCapture cap;
+    cap.start();
+    h->Fit(&f, "0V");
+    const std::string out = cap.text();
+    const size_t cov = out.find("\nCovariance Matrix:\n\n");
+    const size_t cor = out.find("\nCorrelation Matrix:\n\n");
+    ASSERT_NE(cov, std::string::npos) << out;
+    ASSERT_NE(cor, std::string::npos) << out;
+    const auto row = [&](size_t from, const char *name) {
+        const size_t at = out.find(std::string("\n") + name, from);
+        std::istringstream line(out.substr(at + 1, out.find('\n', at + 1) - at - 1));
+        std::string label;
+        std::vector<double> v(3);
+        line >> label >> v[0] >> v[1] >> v[2];
+        return v;
+    };
+    const std::vector<double> mean = row(cov, "Mean"), corr = row(cor, "Mean");
+    EXPECT_NEAR(mean[1], f.GetParError(1) * f.GetParError(1), 1e-4 * mean[1]);
+    EXPECT_DOUBLE_EQ(corr[1], 1.0);
+    EXPECT_LT(std::fabs(corr[0]), 1.0);
 }
 
 } // namespace

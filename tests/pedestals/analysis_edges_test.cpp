@@ -151,9 +151,7 @@ TEST(EdgeCases, PublicCutsAndPolarity) {
     EXPECT_EQ(r.get_neighcut(), 5.0);
     EXPECT_EQ(r.polarity(), 1);
     EXPECT_TRUE(r.verbose());
-    const struct {
-        int given, stored;
-    } pol[] = {{-1, -1}, {1, 1}, {-7, -1}, {0, 1}};
+    const struct { int given, stored; } pol[] = {{-1, -1}, {1, 1}, {-7, -1}, {0, 1}};
     for (const auto &p : pol) {
         r.set_polarity(p.given);
         EXPECT_EQ(r.polarity(), p.stored) << p.given;

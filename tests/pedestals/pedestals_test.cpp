@@ -125,8 +125,9 @@ TEST_F(GeneratedPedestalRun, RunningPedestalsAndNoiseMatchTheTruth) {
         worst_ped = std::fmax(worst_ped, std::fabs(r->ped(c) - run_->truth.ped[c]));
         worst_noise = std::fmax(worst_noise, std::fabs(r->noise(c) / noise - 1));
     }
-    std::printf("fast: largest pedestal error %.3f ADC, largest noise error %.1f%%, mean ratio %.4f\n",
-                worst_ped, 100 * worst_noise, ratio);
+    std::printf(
+        "fast: largest pedestal error %.3f ADC, largest noise error %.1f%%, mean ratio %.4f\n",
+        worst_ped, 100 * worst_noise, ratio);
     // The running noise is the Gaussian width itself, not a multiple of it: on average over
     // the channels within 2% (whole counts and the common-mode estimate add a little).
     EXPECT_NEAR(ratio, 1.0, 0.02);

@@ -85,8 +85,8 @@ struct TracerCase {
     const char *label;
     int npoints, naverage;
     std::vector<double> fills;
-    std::vector<double> window;  // kept points, oldest first
-    std::vector<double> bins;    // contents of bins 1, 2, ...
+    std::vector<double> window; // kept points, oldest first
+    std::vector<double> bins;   // contents of bins 1, 2, ...
 };
 
 TEST(Tracer, WindowAveragingAndBins) {

@@ -160,8 +160,8 @@ Int_t FitChisquare(const TF1 &f1, const FitPoints &pts, FitResult &r) {
     gsl_vector_const_view x0 = gsl_vector_const_view_array(f1.GetParameters(), np);
     gsl_multifit_nlinear_init(&x0.vector, &fdf, w.get());
     int info = 0;
-    const int st = gsl_multifit_nlinear_driver(500, 1e-10, 1e-10, 0.0, nullptr, nullptr, &info,
-                                               w.get());
+    const int st =
+        gsl_multifit_nlinear_driver(500, 1e-10, 1e-10, 0.0, nullptr, nullptr, &info, w.get());
 
     const gsl_vector *p = gsl_multifit_nlinear_position(w.get());
     const gsl_vector *res = gsl_multifit_nlinear_residual(w.get());

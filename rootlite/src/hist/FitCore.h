@@ -17,7 +17,7 @@ struct FitPoints {
 
 struct FitResult {
     std::vector<Double_t> params, errors, cov; // cov: npar x npar, row by row
-    Double_t fcn = 0;  // the minimised value
+    Double_t fcn = 0;                          // the minimised value
     Double_t chi2 = 0; // the chi-square, or twice the likelihood ratio to the saturated model
     Double_t edm = 0;  // 0.5 g^T C g at the minimum, as Minuit estimates its distance
     Int_t ndf = 0;

@@ -20,8 +20,8 @@ namespace {
 // TStreamerSTL's fSTLtype and the element types it records.
 constexpr int kSTLvector = 1, kSTLmap = 4;
 
-Element stlElement(const char *name, const char *title, const char *typeName, int size,
-                   int stlType, int ctype) {
+Element stlElement(const char *name, const char *title, const char *typeName, int size, int stlType,
+                   int ctype) {
     return STLElement(name, title, typeName, size, stlType, ctype);
 }
 
@@ -112,7 +112,8 @@ template <> struct Describe<TF1> {
         c.Pointer<&TF1::fFormula>("fFormula", "TFormula*",
                                   "Pointer to TFormula in case when user define formula");
         Element params = PointerElement(
-            "fParams", "Pointer to Function parameters object (exusts only for not-formula functions)",
+            "fParams",
+            "Pointer to Function parameters object (exusts only for not-formula functions)",
             "TF1Parameters*", &TF1Parameters_Class);
         params.kind = Kind::ObjectAnyPointer;
         params.type = kAnyP;

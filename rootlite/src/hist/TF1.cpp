@@ -219,4 +219,3 @@ void TF1::Print(Option_t *) const {
         std::printf(" %-10s = %g +- %g\n", GetParName(i), GetParameter(i), fParErrors[i]);
     std::fflush(stdout);
 }
-

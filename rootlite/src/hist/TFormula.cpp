@@ -8,8 +8,9 @@ TFormula::TFormula(const char *name, const char *title, const char *expression,
     : TNamed(name, title), fClingParameters(parNames.size(), 0.0), fFormula(expression) {
     for (size_t i = 0; i < parNames.size(); ++i)
         fParams.emplace_back(parNames[i].c_str(), static_cast<Int_t>(i));
-    std::sort(fParams.begin(), fParams.end(),
-              [](const auto &a, const auto &b) { return std::strcmp(a.first.Data(), b.first.Data()) < 0; });
+    std::sort(fParams.begin(), fParams.end(), [](const auto &a, const auto &b) {
+        return std::strcmp(a.first.Data(), b.first.Data()) < 0;
+    });
 }
 
 const char *TFormula::GetParName(Int_t ipar) const {

@@ -27,15 +27,32 @@ FitOptions parseOptions(const char *option) {
     FitOptions o;
     for (const char *p = option ? option : ""; *p; ++p) {
         switch (std::toupper(static_cast<unsigned char>(*p))) {
-        case 'Q': o.quiet = true; break;
-        case '0': o.nodraw = true; break;
-        case 'N': o.nostore = o.nodraw = true; break;
-        case 'W': o.weights1 = true; break;
-        case 'R': o.range = true; break;
-        case 'L': o.likelihood = true; break;
-        case '+': o.add = true; break;
-        case 'V': o.verbose = true; break;
-        default: break;
+        case 'Q':
+            o.quiet = true;
+            break;
+        case '0':
+            o.nodraw = true;
+            break;
+        case 'N':
+            o.nostore = o.nodraw = true;
+            break;
+        case 'W':
+            o.weights1 = true;
+            break;
+        case 'R':
+            o.range = true;
+            break;
+        case 'L':
+            o.likelihood = true;
+            break;
+        case '+':
+            o.add = true;
+            break;
+        case 'V':
+            o.verbose = true;
+            break;
+        default:
+            break;
         }
     }
     if (o.verbose) o.quiet = false;
@@ -89,6 +106,34 @@ void initGaus(const rootlite::FitPoints &pts, TF1 &f1) {
     f1.SetParameters(0.5 * (vmax + binwidth * all / (sqrt2pi * rms)), mean, rms);
 }
 
+// The covariance and correlation matrices as ROOT's verbose fits show them: names in columns
+// of 12, values right-aligned in 12 with 5 significant digits.
+void printMatrices(std::ostream &os, const TF1 &f1, const rootlite::FitResult &r) {
+    const Int_t np = f1.GetNpar();
+    const std::streamsize prec = os.precision(5);
+    for (int pass = 0; pass < 2; ++pass) {
+        os << (pass == 0 ? "\nCovariance Matrix:\n\n" : "\nCorrelation Matrix:\n\n");
+        os << std::setw(12) << " "
+           << "\t";
+        for (Int_t i = 0; i < np; ++i)
+            os << std::right << std::setw(12) << f1.GetParName(i);
+        os << std::endl;
+        for (Int_t i = 0; i < np; ++i) {
+            os << std::left << std::setw(12) << f1.GetParName(i) << "\t" << std::right;
+            for (Int_t j = 0; j < np; ++j) {
+                double v = r.cov[i * np + j];
+                if (pass == 1) {
+                    const double d = std::sqrt(r.cov[i * np + i] * r.cov[j * np + j]);
+                    v = d > 0 ? v / d : 0.0;
+                }
+                os << std::setw(12) << v;
+            }
+            os << std::endl;
+        }
+    }
+    os.precision(prec);
+}
+
 void printResult(const TF1 &f1, const rootlite::FitResult &r, bool likelihood, bool cov) {
     std::ostream &os = std::cout;
     const int nw = 25, nn = 12;
@@ -105,18 +150,11 @@ void printResult(const TF1 &f1, const rootlite::FitResult &r, bool likelihood, b
     line("NCalls", r.ncalls);
     const Int_t np = f1.GetNpar();
     for (Int_t i = 0; i < np; ++i) {
-        os << std::left << std::setw(nw) << f1.GetParName(i) << " = " << std::right
-           << std::setw(nn) << r.params[i] << "   +/-   " << std::left << std::setw(nn)
-           << r.errors[i] << std::right << std::endl;
+        os << std::left << std::setw(nw) << f1.GetParName(i) << " = " << std::right << std::setw(nn)
+           << r.params[i] << "   +/-   " << std::left << std::setw(nn) << r.errors[i] << std::right
+           << std::endl;
     }
-    if (cov) {
-        os << "\nCovariance Matrix:\n\n";
-        for (Int_t i = 0; i < np; ++i) {
-            for (Int_t j = 0; j < np; ++j)
-                os << std::setw(nn) << r.cov[i * np + j];
-            os << std::endl;
-        }
-    }
+    if (cov) printMatrices(os, f1, r);
     os << std::flush;
 }
 
@@ -188,8 +226,8 @@ Int_t TH1::Fit(TF1 *f1, Option_t *option, Option_t *, Double_t xmin, Double_t xm
     if (!f1->ParametersSet()) initGaus(pts, *f1);
 
     rootlite::FitResult r;
-    const Int_t status = o.likelihood ? rootlite::FitLikelihood(*f1, pts, r)
-                                      : rootlite::FitChisquare(*f1, pts, r);
+    const Int_t status =
+        o.likelihood ? rootlite::FitLikelihood(*f1, pts, r) : rootlite::FitChisquare(*f1, pts, r);
     if (status < 0) {
         Warning("Fit", "%d points cannot determine %d parameters", static_cast<int>(pts.x.size()),
                 f1->GetNpar());
