@@ -3,8 +3,15 @@
 
 #include "TPad.h"
 
+namespace rootlite {
+namespace gpad {
+class Window;
+}
+} // namespace rootlite
+
 // A top-level pad registered in ROOT's list of canvases. A new canvas replaces one of the
-// same name, as in ROOT.
+// same name, as in ROOT. Outside batch mode, with an X display, it shows itself in a window
+// that every Update repaints; otherwise it lives in memory and SaveAs writes its picture.
 class TCanvas : public TPad {
   public:
     // form 1 is ROOT's predefined 700x500 canvas at (10, 10); forms 2 to 5 are 500x500 at
@@ -23,11 +30,15 @@ class TCanvas : public TPad {
     UInt_t GetWw() const { return static_cast<UInt_t>(fWindowWidth); }
     UInt_t GetWh() const { return static_cast<UInt_t>(fWindowHeight); }
     Int_t GetUpdateCount() const { return fUpdates; }
+    // Whether the canvas is shown in a window, and the window's X identifier (0 if none).
+    Bool_t HasWindow() const { return fWindow != nullptr; }
+    unsigned long GetWindowID() const;
 
   private:
     void Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t wh);
     Int_t fWindowTopX = 0, fWindowTopY = 0, fWindowWidth = 0, fWindowHeight = 0;
     Int_t fUpdates = 0;
+    rootlite::gpad::Window *fWindow = nullptr;
 
     ROOTLITE_CLASS(TCanvas)
 };

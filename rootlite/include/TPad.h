@@ -4,7 +4,7 @@
 #include "TVirtualPad.h"
 
 // A pad keeps what was drawn on it (its primitives, each with its drawing option) and its
-// display settings; rootlite does not render.
+// display settings, and paints them when its canvas is shown or saved.
 class TPad : public TVirtualPad {
   public:
     TPad();
@@ -37,8 +37,35 @@ class TPad : public TVirtualPad {
         fTicky = valuey;
         Modified();
     }
-    void SetLogx(Int_t value = 1) override { fLogx = value; }
-    void SetLogy(Int_t value = 1) override { fLogy = value; }
+    void SetLogx(Int_t value = 1) override {
+        fLogx = value;
+        Modified();
+    }
+    void SetLogy(Int_t value = 1) override {
+        fLogy = value;
+        Modified();
+    }
+    Int_t GetLogx() const { return fLogx; }
+    Int_t GetLogy() const { return fLogy; }
+    void SetMargin(Float_t left, Float_t right, Float_t bottom, Float_t top) {
+        fLeftMargin = left;
+        fRightMargin = right;
+        fBottomMargin = bottom;
+        fTopMargin = top;
+        Modified();
+    }
+    void SetLeftMargin(Float_t m) { fLeftMargin = m; }
+    void SetRightMargin(Float_t m) { fRightMargin = m; }
+    void SetBottomMargin(Float_t m) { fBottomMargin = m; }
+    void SetTopMargin(Float_t m) { fTopMargin = m; }
+    Float_t GetLeftMargin() const { return fLeftMargin; }
+    Float_t GetRightMargin() const { return fRightMargin; }
+    Float_t GetBottomMargin() const { return fBottomMargin; }
+    Float_t GetTopMargin() const { return fTopMargin; }
+    // Writes the picture of this pad to `filename`, its format chosen by the extension:
+    // .png, .svg, .pdf, .ps or .eps. An empty name means "<pad name>.ps", as in ROOT.
+    virtual void SaveAs(const char *filename = "", Option_t *option = "") const;
+    void Print(const char *filename = "") const override;
     Bool_t GetGridx() const { return fGridx; }
     Bool_t GetGridy() const { return fGridy; }
     Int_t GetTickx() const { return fTickx; }
@@ -61,6 +88,8 @@ class TPad : public TVirtualPad {
     Int_t fTickx = 0, fTicky = 0;
     Int_t fLogx = 0, fLogy = 0;
     Bool_t fModified = kTRUE;
+    // ROOT's default style: 10 % margins around the frame.
+    Float_t fLeftMargin = 0.1f, fRightMargin = 0.1f, fBottomMargin = 0.1f, fTopMargin = 0.1f;
 
     ROOTLITE_CLASS(TPad)
 };

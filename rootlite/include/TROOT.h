@@ -23,6 +23,7 @@ class TROOT : public TDirectory {
     TSeqCollection *GetListOfFunctions() const { return fFunctions; }
     TSeqCollection *GetListOfCleanups() const { return fCleanups; }
     void RecursiveRemove(TObject *obj) override;
+    // Batch mode (no windows) unless the program has an X display.
     Bool_t IsBatch() const { return fBatch; }
     void SetBatch(Bool_t batch = kTRUE) { fBatch = batch; }
     const char *GetVersion() const { return "6.08/06"; }

@@ -19,7 +19,11 @@ void closeAtExit() {
 
 TROOT::TROOT()
     : TDirectory("root", "The ROOT of EVERYTHING"), fFiles(new TList), fCanvases(new TList),
-      fFunctions(new TList), fCleanups(new TList) {}
+      fFunctions(new TList), fCleanups(new TList) {
+    // As ROOT: graphics go to windows when there is a display to show them on.
+    const char *display = std::getenv("DISPLAY");
+    fBatch = !(display && *display);
+}
 
 TROOT::~TROOT() {
     gAlive = false;

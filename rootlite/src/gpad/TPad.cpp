@@ -5,6 +5,7 @@
 #include "TCollection.h"
 #include "TError.h"
 #include "TROOT.h"
+#include "gpad/PadPainter.h"
 #include "io/ClassDesc.h"
 
 #include <vector>
@@ -16,13 +17,18 @@ extern "C" const bool rootlite_pad_library = [] {
     return true;
 }();
 
-TPad::TPad() : fPrimitives(new TList) {}
+TPad::TPad() : fPrimitives(new TList) {
+    SetFillColor(0);
+    SetFillStyle(1001);
+}
 
 TPad::TPad(const char *name, const char *title, Double_t xlow, Double_t ylow, Double_t xup,
            Double_t yup, Color_t color, Short_t, Short_t)
     : TVirtualPad(name, title), fPrimitives(new TList), fXlowNDC(xlow), fYlowNDC(ylow),
       fWNDC(xup - xlow), fHNDC(yup - ylow) {
-    if (color >= 0) SetFillColor(color);
+    // Without a colour a pad takes the style's, white.
+    SetFillColor(color >= 0 ? color : 0);
+    SetFillStyle(1001);
     if (gPad) {
         fMother = gPad;
         fCanvas = gPad->GetCanvas();
@@ -102,6 +108,16 @@ void TPad::Draw(Option_t *option) {
 
 void TPad::Update() {
     fModified = kFALSE;
+    if (fCanvas && fCanvas != this) fCanvas->Update();
+}
+
+void TPad::SaveAs(const char *filename, Option_t *) const {
+    std::string name = filename && *filename ? filename : std::string(GetName()) + ".ps";
+    rootlite::gpad::SavePicture(*this, name);
+}
+
+void TPad::Print(const char *filename) const {
+    SaveAs(filename);
 }
 
 TObject *TPad::FindObject(const char *name) const {
@@ -171,16 +187,24 @@ void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t w
     }
     canvases->Add(this);
     cd();
+    if (!gROOT->IsBatch()) fWindow = rootlite::gpad::Window::Open(GetTitle(), ww, wh);
 }
 
 TCanvas::~TCanvas() {
+    delete fWindow;
+    fWindow = nullptr;
     if (gROOT) gROOT->GetListOfCanvases()->Remove(this);
     if (gPad && (gPad == this || gPad->GetCanvas() == this)) gPad = nullptr;
 }
 
 void TCanvas::Update() {
     ++fUpdates;
-    TPad::Update();
+    fModified = kFALSE;
+    if (fWindow) fWindow->Show(*this);
+}
+
+unsigned long TCanvas::GetWindowID() const {
+    return fWindow ? fWindow->Id() : 0;
 }
 
 void TCanvas::Draw(Option_t *) {

@@ -1,0 +1,220 @@
+#include "gpad/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rootlite {
+namespace gpad {
+
+namespace {
+
+// The hues of ROOT's colour wheel (kRed = 632 ...): index of the hue's pure colour and its RGB.
+struct Hue {
+    int base;
+    RGB rgb;
+};
+const Hue kHues[] = {
+    {632, {1, 0, 0}},   {416, {0, 1, 0}},   {600, {0, 0, 1}},   {400, {1, 1, 0}},
+    {616, {1, 0, 1}},   {432, {0, 1, 1}},   {800, {1, .8, 0}},  {820, {.8, 1, 0}},
+    {840, {0, 1, .8}},  {860, {0, .4, 1}},  {880, {.6, 0, 1}},  {900, {1, 0, .4}},
+};
+
+// The basic colours 0 ... 9 as ROOT defines them.
+const RGB kBasic[] = {{1, 1, 1},       {0, 0, 0},       {1, 0, 0},  {0, 1, 0},
+                      {0, 0, 1},       {1, 1, 0},       {1, 0, 1},  {0, 1, 1},
+                      {.35, .83, .33}, {.35, .33, .85}};
+
+// kBird: nine stops, interpolated linearly.
+const double kStops[9] = {0.0000, 0.1250, 0.2500, 0.3750, 0.5000, 0.6250, 0.7500, 0.8750, 1.0000};
+const double kRed[9] = {0.2082, 0.0592, 0.0780, 0.0232, 0.1802, 0.5301, 0.8186, 0.9956, 0.9764};
+const double kGreen[9] = {0.1664, 0.3599, 0.5041, 0.6419, 0.7178, 0.7492, 0.7328, 0.7862, 0.9832};
+const double kBlue[9] = {0.5293, 0.8684, 0.8385, 0.7914, 0.6425, 0.4662, 0.3499, 0.1968, 0.0539};
+
+} // namespace
+
+RGB ColorOf(int index) {
+    if (index >= 0 && index <= 9) return kBasic[index];
+    if (index == 10) return {0.999, 0.999, 0.999};
+    if (index >= 11 && index <= 50) return {0.6, 0.6, 0.6};
+    for (const Hue &h : kHues) {
+        const int k = index - h.base;
+        if (k < -10 || k > 4) continue;
+        RGB c = h.rgb;
+        // Darker towards +4, lighter towards -10.
+        const double f = k >= 0 ? 1 - 0.2 * k : 0.1 * -k;
+        for (double *v : {&c.r, &c.g, &c.b})
+            *v = k >= 0 ? *v * f : *v + (1 - *v) * f;
+        return c;
+    }
+    return {0, 0, 0};
+}
+
+RGB PaletteColor(double fraction) {
+    // The palette has 255 discrete colours; take the one this fraction falls in.
+    const int n = kPaletteSize;
+    int i = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * n);
+    if (i >= n) i = n - 1;
+    const double s = static_cast<double>(i) / (n - 1);
+    int k = 0;
+    while (k < 7 && s > kStops[k + 1])
+        ++k;
+    const double t = (s - kStops[k]) / (kStops[k + 1] - kStops[k]);
+    return {kRed[k] + t * (kRed[k + 1] - kRed[k]), kGreen[k] + t * (kGreen[k + 1] - kGreen[k]),
+            kBlue[k] + t * (kBlue[k + 1] - kBlue[k])};
+}
+
+void Painter::SetColor(const RGB &c, double alpha) {
+    cairo_set_source_rgba(fCr, c.r, c.g, c.b, alpha);
+}
+
+void Painter::Line(double x1, double y1, double x2, double y2, int color, double width) {
+    SetColor(color);
+    cairo_set_line_width(fCr, width);
+    // Thin lines on pixel centres stay sharp in the PNG.
+    const double o = std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+    auto snap = [o](double v) { return std::floor(v) + o; };
+    if (x1 == x2) x1 = x2 = snap(x1);
+    if (y1 == y2) y1 = y2 = snap(y1);
+    cairo_move_to(fCr, x1, y1);
+    cairo_line_to(fCr, x2, y2);
+    cairo_stroke(fCr);
+}
+
+void Painter::FillRect(double x1, double y1, double x2, double y2, const RGB &c) {
+    SetColor(c);
+    cairo_rectangle(fCr, std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1), std::fabs(y2 - y1));
+    cairo_fill(fCr);
+}
+
+void Painter::StrokeRect(double x1, double y1, double x2, double y2, int color, double width) {
+    SetColor(color);
+    cairo_set_line_width(fCr, width);
+    const double l = std::floor(std::min(x1, x2)) + 0.5, r = std::floor(std::max(x1, x2)) + 0.5;
+    const double t = std::floor(std::min(y1, y2)) + 0.5, b = std::floor(std::max(y1, y2)) + 0.5;
+    cairo_rectangle(fCr, l, t, r - l, b - t);
+    cairo_stroke(fCr);
+}
+
+void Painter::Clip(double x1, double y1, double x2, double y2) {
+    cairo_save(fCr);
+    cairo_rectangle(fCr, std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1), std::fabs(y2 - y1));
+    cairo_clip(fCr);
+}
+
+void Painter::Unclip() {
+    cairo_restore(fCr);
+}
+
+namespace {
+
+// One run of text at one size and baseline shift.
+struct Run {
+    std::string text;
+    double scale = 1, rise = 0;
+};
+
+std::string symbol(const std::string &name) {
+    static const struct {
+        const char *name, *utf8;
+    } table[] = {{"times", "\xC3\x97"},  {"minus", "\xE2\x88\x92"}, {"pm", "\xC2\xB1"},
+                 {"mu", "\xCE\xBC"},     {"sigma", "\xCF\x83"},     {"alpha", "\xCE\xB1"},
+                 {"beta", "\xCE\xB2"},   {"gamma", "\xCE\xB3"},     {"chi", "\xCF\x87"},
+                 {"circ", "\xC2\xB0"},   {"Delta", "\xCE\x94"},     {"lambda", "\xCE\xBB"}};
+    for (const auto &e : table)
+        if (name == e.name) return e.utf8;
+    return "#" + name;
+}
+
+// Splits a TLatex text into runs: ^{...} raises, _{...} lowers, #name is a symbol.
+void parseLatex(const std::string &s, size_t &i, double scale, double rise, std::vector<Run> &out,
+                bool inGroup) {
+    std::string cur;
+    auto flush = [&] {
+        if (!cur.empty()) out.push_back({cur, scale, rise});
+        cur.clear();
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        if (inGroup && c == '}') {
+            ++i;
+            break;
+        }
+        if ((c == '^' || c == '_') && i + 1 < s.size() && s[i + 1] == '{') {
+            flush();
+            i += 2;
+            const double r = c == '^' ? rise + 0.45 * scale : rise - 0.25 * scale;
+            parseLatex(s, i, scale * 0.7, r, out, true);
+            continue;
+        }
+        if (c == '#' && i + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1]))) {
+            size_t j = i + 1;
+            while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j])))
+                ++j;
+            cur += symbol(s.substr(i + 1, j - i - 1));
+            i = j;
+            continue;
+        }
+        cur += c;
+        ++i;
+    }
+    flush();
+}
+
+std::vector<Run> runsOf(const std::string &latex) {
+    std::vector<Run> runs;
+    size_t i = 0;
+    parseLatex(latex, i, 1, 0, runs, false);
+    return runs;
+}
+
+void selectFont(cairo_t *cr, double pixels) {
+    // Font 42 of ROOT is Helvetica; Liberation Sans has its metrics, DejaVu Sans is the fallback.
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, pixels);
+}
+
+} // namespace
+
+double Painter::TextWidth(const std::string &latex, double pixels) {
+    double w = 0;
+    for (const Run &r : runsOf(latex)) {
+        selectFont(fCr, pixels * r.scale);
+        cairo_text_extents_t e;
+        cairo_text_extents(fCr, r.text.c_str(), &e);
+        w += e.x_advance;
+    }
+    return w;
+}
+
+void Painter::Text(double x, double y, const std::string &latex, double pixels, int align,
+                   double angle, int color) {
+    if (latex.empty() || pixels <= 0) return;
+    const std::vector<Run> runs = runsOf(latex);
+    const double width = TextWidth(latex, pixels);
+    const int h = align / 10, v = align % 10;
+    double dx = 0, dy = 0;
+    if (h == 2) dx = -width / 2;
+    if (h == 3) dx = -width;
+    // Heights of Helvetica: capitals reach 0.72 of the size, descenders 0.21 below.
+    if (v == 1) dy = -0.21 * pixels;
+    if (v == 2) dy = 0.36 * pixels;
+    if (v == 3) dy = 0.72 * pixels;
+    cairo_save(fCr);
+    cairo_translate(fCr, x, y);
+    cairo_rotate(fCr, -angle * M_PI / 180);
+    SetColor(color);
+    double pen = dx;
+    for (const Run &r : runs) {
+        selectFont(fCr, pixels * r.scale);
+        cairo_move_to(fCr, pen, dy - r.rise * pixels);
+        cairo_show_text(fCr, r.text.c_str());
+        cairo_text_extents_t e;
+        cairo_text_extents(fCr, r.text.c_str(), &e);
+        pen += e.x_advance;
+    }
+    cairo_restore(fCr);
+}
+
+} // namespace gpad
+} // namespace rootlite
