@@ -4,6 +4,7 @@
 #include "ChanList.h"
 #include "Hit.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@ class DataStream; // the buffered input behind the reader
 
 class TH1;
 class TH2D;
+
+// Cleared by the SIGINT handler of the spy display, which polls it once per event.
+extern volatile std::sig_atomic_t _A_do_run;
+void _A_got_intr(int);
 
 class AsciiRoot {
   public:
@@ -127,6 +132,10 @@ class AsciiRoot {
     // reported whatever this says. On by default.
     void set_verbose(bool on) { _verbose = on; }
     bool verbose() const { return _verbose; }
+    // Event display: reads on from the current event, shows up to nevt events (only those
+    // with clusters if asked) on the canvas "cnvs" and summarises each on standard output;
+    // SIGINT ends it after the next read.
+    void spy_data(bool only_with_hits, int nevt);
 
   protected:
     std::unique_ptr<orvella::detail::DataStream> _ifile;
@@ -163,6 +172,8 @@ class AsciiRoot {
 
   private:
     // The S/N rule: 0 for a masked channel and for a noise not above 1 ADC count.
+    // The spy display's text about event e and its clusters.
+    void print_spy_summary(int e);
     void set_sn(int c) { _sn[c] = _noise[c] > 1.0 && !_mask[c] ? _signal[c] / _noise[c] : 0.0; }
     // Channels is a chip, the detector or a ChanList: size() positions, operator[] the
     // channel at one; channels outside 0 to 255 are ignored.

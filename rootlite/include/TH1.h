@@ -92,6 +92,8 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     virtual Int_t GetMaximumBin() const;
     virtual Int_t GetMinimumBin() const;
 
+    // Whether the statistics box is drawn (the kNoStats bit).
+    virtual void SetStats(Bool_t stats = kTRUE) { SetBit(kNoStats, !stats); }
     void SetOption(Option_t *option = " ") { fOption = option; }
     Option_t *GetOption() const { return fOption.Data(); }
     // Fits a function of ROOT's list of functions (fname) or f1 to the bin contents with ROOT's

@@ -183,17 +183,24 @@ void paintYAxis(Painter &p, const PadBox &box, const Frame &f, const TAxis &axis
     }
 }
 
+// Pixel centres, as ROOT draws on whole pixels: steps stay one pixel wide and sharp.
+double snap(double v) {
+    return std::floor(v) + 0.5;
+}
+
 void paintLine(Painter &p, const Frame &f, const TH1 &h) {
     const TAxis *ax = h.GetXaxis();
     const double base = f.logy ? f.ymin : std::clamp(0.0, f.ymin, f.ymax);
     cairo_t *cr = p.Context();
-    cairo_move_to(cr, f.X(ax->GetBinLowEdge(ax->GetFirst())), f.Y(base));
+    // Far outside the frame a coordinate only needs to stay outside it.
+    auto Y = [&](double y) { return snap(std::clamp(f.Y(y), f.y2 - 10, f.y1 + 10)); };
+    cairo_move_to(cr, snap(f.X(ax->GetBinLowEdge(ax->GetFirst()))), Y(base));
     for (int b = ax->GetFirst(); b <= ax->GetLast(); ++b) {
-        const double y = f.Y(content(h, b));
-        cairo_line_to(cr, f.X(ax->GetBinLowEdge(b)), y);
-        cairo_line_to(cr, f.X(ax->GetBinUpEdge(b)), y);
+        const double y = Y(content(h, b));
+        cairo_line_to(cr, snap(f.X(ax->GetBinLowEdge(b))), y);
+        cairo_line_to(cr, snap(f.X(ax->GetBinUpEdge(b))), y);
     }
-    cairo_line_to(cr, f.X(ax->GetBinUpEdge(ax->GetLast())), f.Y(base));
+    cairo_line_to(cr, snap(f.X(ax->GetBinUpEdge(ax->GetLast()))), Y(base));
     p.SetColor(h.GetLineColor());
     cairo_set_line_width(cr, std::max<int>(1, h.GetLineWidth()));
     cairo_stroke(cr);
@@ -300,10 +307,11 @@ void paintStats(Painter &p, const PadBox &box, const TH1 &h) {
     std::vector<std::pair<std::string, std::string>> lines;
     lines.push_back({h.GetName(), ""});
     lines.push_back({"Entries", statValue("%.0f", h.GetEntries())});
-    const bool two = h.GetDimension() == 2 || h.InheritsFrom(TProfile::Class());
-    lines.push_back({two ? "Mean x" : "Mean", statValue("%6.4g", h.GetMean(1))});
+    // ROOT names x "Mean x" only where y has a line of its own in a two-dimensional histogram.
+    const bool h2 = h.GetDimension() == 2, two = h2 || h.InheritsFrom(TProfile::Class());
+    lines.push_back({h2 ? "Mean x" : "Mean", statValue("%6.4g", h.GetMean(1))});
     if (two) lines.push_back({"Mean y", statValue("%6.4g", h.GetMean(2))});
-    lines.push_back({two ? "Std Dev x" : "Std Dev", statValue("%6.4g", h.GetRMS(1))});
+    lines.push_back({h2 ? "Std Dev x" : "Std Dev", statValue("%6.4g", h.GetRMS(1))});
     if (two) lines.push_back({"Std Dev y", statValue("%6.4g", h.GetRMS(2))});
     const double n = static_cast<double>(lines.size());
     const double x2 = box.X(kStatX), x1 = box.X(kStatX - kStatW);
