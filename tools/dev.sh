@@ -13,11 +13,15 @@ want_pkg() { dpkg -s "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $1"; }
 
 want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev; want_pkg libisal-dev; want_pkg libgsl-dev; want_cmd pkg-config pkg-config
 want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
+# Canvases: cairo paints, X11 windows, ROOT's Helvetica as Liberation Sans (DejaVu as fallback).
+want_pkg libcairo2-dev; want_pkg libx11-dev; want_pkg fonts-liberation; want_pkg fonts-dejavu-core
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
     want_cmd pkg-config pkgconf; want_cmd python3 python3; want_pkg python3-numpy
     # the campaign's Slurm test runs a one-node cluster of its own
     want_cmd slurmctld slurm-wlm; want_cmd munged munge
+    # Pictures and windows under test: PDF pages, a virtual X server and its screenshots.
+    want_cmd pdftoppm poppler-utils; want_cmd Xvfb xvfb; want_cmd xwd x11-apps; want_cmd convert imagemagick
 fi
 if [ -n "$need_pkgs" ]; then
     echo "Installing:$need_pkgs"
