@@ -80,12 +80,12 @@ struct SixPads {
             peak->SetBinContent(b, b == 31 ? 100 : 10);
         c.cd(1);
         peak->Draw();
-        // 2: a Gaussian shape on a grid.
+        // 2: a Gaussian shape on a grid, fitted (the fit draws the histogram and its curve).
         auto *gaus = new TH1F("gaus", "Gaussian", 50, -5, 5);
         for (int b = 1; b <= 50; ++b)
             gaus->SetBinContent(b, 1000 * std::exp(-0.5 * std::pow(gaus->GetBinCenter(b), 2)));
         c.cd(2)->SetGrid(1, 1);
-        gaus->Draw();
+        gaus->Fit("gaus", "Q");
         // 3: colour cells with their palette; 4: boxes.
         auto *col = new TH2D("col", "Colour map", 20, 0, 20, 20, 0, 20);
         auto *box = new TH2D("box", "Boxes", 10, 0, 10, 10, 0, 10);
@@ -169,6 +169,17 @@ TEST_F(Render, PngHasTheCanvasSizeAFrameInEveryPadAndThePeakAtItsBin) {
         EXPECT_FALSE(histBlue(img.rgb(xpeak, y))) << "y " << y;
     EXPECT_FALSE(histBlueNear(img, static_cast<int>(X(60.5)), ypeak));
     EXPECT_TRUE(histBlueNear(img, static_cast<int>(X(60.5)), static_cast<int>(Y(10))));
+    // Pad 2: the fitted curve, ROOT's red, through the top of the Gaussian (1000 at x = 0)
+    // in a range of 0 ... 1.05 x 995.0 (the highest bin, at x = +-0.1).
+    const Rect g2 = framePixels(2);
+    const int x2 = static_cast<int>((g2.x1 + g2.x2) / 2);
+    const double y2 = g2.y1 - 1000 / (1.05 * 1000 * std::exp(-0.005)) * (g2.y1 - g2.y2);
+    bool red = false;
+    for (int y = static_cast<int>(y2) - 2; y <= static_cast<int>(y2) + 2; ++y) {
+        const unsigned v = img.rgb(x2, y);
+        red = red || (((v >> 16) & 0xff) > 200 && ((v >> 8) & 0xff) < 90 && (v & 0xff) < 90);
+    }
+    EXPECT_TRUE(red);
     // Pad 6: the bin of 250 in a range of -300 ... 300.
     const Rect g = framePixels(6);
     const int x6 = static_cast<int>(g.x1 + (200 + 0.5) / 256 * (g.x2 - g.x1));

@@ -1,5 +1,6 @@
 #include "gpad/HistPainter.h"
 
+#include "TF1.h"
 #include "TH1.h"
 #include "TH2.h"
 #include "TList.h"
@@ -111,8 +112,24 @@ std::pair<double, double> HistogramRange(const TH1 &h, bool withErrors, bool log
 
 namespace {
 
+// A TF1 over its own range within the frame's, at its number of points.
+bool sampleTF1(const TObject &obj, double xmin, double xmax, Curve &out) {
+    const auto &f = static_cast<const TF1 &>(obj);
+    if (f.TestBit(TF1::kNotDraw)) return false; // fitted with option "0"
+    const double lo = std::max(xmin, f.GetXmin()), hi = std::min(xmax, f.GetXmax());
+    const int n = std::max(2, f.GetNpx());
+    if (!(hi > lo)) return false;
+    for (int i = 0; i <= n; ++i) {
+        const double x = lo + (hi - lo) * i / n, y = f.Eval(x);
+        if (std::isfinite(y)) out.points.push_back({x, y});
+    }
+    out.color = f.GetLineColor();
+    out.width = f.GetLineWidth();
+    return true;
+}
+
 std::map<std::string, CurveSampler> &samplers() {
-    static std::map<std::string, CurveSampler> m;
+    static std::map<std::string, CurveSampler> m{{"TF1", &sampleTF1}};
     return m;
 }
 
@@ -288,7 +305,7 @@ void paintFunctions(Painter &p, const Frame &f, const TH1 &h) {
         cairo_t *cr = p.Context();
         cairo_move_to(cr, f.X(c.points[0].first), f.Y(c.points[0].second));
         for (const auto &pt : c.points)
-            cairo_line_to(cr, f.X(pt.first), f.Y(pt.second));
+            cairo_line_to(cr, f.X(pt.first), std::clamp(f.Y(pt.second), f.y2 - 10, f.y1 + 10));
         p.SetColor(c.color);
         cairo_set_line_width(cr, std::max(1, c.width));
         cairo_stroke(cr);
