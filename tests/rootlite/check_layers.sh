@@ -1,20 +1,22 @@
 #!/bin/sh
 # check_layers.sh ROOTLITE_DIR: every source of rootlite includes headers of its own floor or
 # of floors below it only. The floors and the public headers on each are listed in
-# ROOTLITE_DIR/CMakeLists.txt ("# floor NAME: HEADER..." lines, lowest floor first); the top
-# floor's rooms (hist, tree, gpad) do not include each other.
+# ROOTLITE_DIR/CMakeLists.txt ("# floor NAME: HEADER..." lines, lowest floor first); hist and
+# tree share a floor and do not include each other; gpad, above them, draws histograms.
 set -eu
 dir=$1
 floors=$(sed -n 's/^# floor \([a-z]*\):.*/\1/p' "$dir/CMakeLists.txt" | awk '!seen[$0]++')
 [ -n "$floors" ] || { echo "no floors listed in $dir/CMakeLists.txt"; exit 1; }
-top="hist tree gpad"
+shared="hist tree"
 
-rank() { # floor -> position (the top floor's rooms share one)
-    r=0
+rank() { # floor -> position (the rooms of the shared floor have one)
+    r=-1; prev=0
     for f in $floors; do
-        case " $top " in *" $f "*) [ "$r" -lt 3 ] || r=3 ;; esac
+        room=0
+        case " $shared " in *" $f "*) room=1 ;; esac
+        [ "$room" -eq 1 ] && [ "$prev" -eq 1 ] || r=$((r + 1))
+        prev=$room
         [ "$f" = "$1" ] && { echo "$r"; return; }
-        case " $top " in *" $f "*) ;; *) r=$((r + 1)) ;; esac
     done
     echo -1
 }

@@ -24,6 +24,7 @@ base-includes-gpad   src/base/TVirtualPad.cpp TCanvas.h
 file-includes-tree   src/file/TFile.cpp       tree/Basket.h
 hist-includes-tree   src/hist/TH1.cpp         TTree.h
 tree-includes-gpad   src/tree/TTree.cpp       TPad.h
+hist-includes-gpad   src/hist/TH1.cpp         TCanvas.h
 header-io-to-base    include/TClass.h         TObject.h
 CASES
 # A new public header must be placed on a floor.
