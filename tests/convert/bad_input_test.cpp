@@ -1,0 +1,627 @@
+// What the tool does with bad input, interruptions and a full disk, through the real binary:
+// each case with the message it must give, its exit status and what it leaves on disk
+// (nothing under the final name unless converted; an earlier good file intact; never a
+// temporary file that looks like a result).
+
+#include "OrvGen.h"
+#include "RootFileReader.h"
+#include "TempDir.h"
+#include "Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::vector<unsigned char> kOld = {'o', 'l', 'd', ' ', 'g', 'o', 'o', 'd'};
+
+struct Outcome {
+    int status = -1; // exit status; -1 when ended by a signal
+    int signal = 0;  // the signal that ended it
+    bool timed_out = false;
+    std::string out, err;
+};
+
+// Spawns the tool (or a command line that runs it), stdin from stdin_fd when given, and
+// waits at most timeout_s seconds; on_start sees the pid and the stdout read end.
+Outcome spawn(const std::vector<std::string> &argv, const std::string &cwd = "", int stdin_fd = -1,
+          double timeout_s = 120, const std::function<void(pid_t, int)> &on_start = {}) {
+    Outcome r;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (stdin_fd >= 0) dup2(stdin_fd, 0);
+        close(out[0]);
+        close(err[0]);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        putenv(const_cast<char *>("TZ=UTC"));
+        std::vector<char *> a;
+        for (const std::string &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        execv(a[0], a.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (on_start) on_start(pid, out[0]);
+    // Both pipes drained by a thread each, so that a chatty child never blocks on them.
+    auto drain = [](int fd, std::string *s) {
+        char buf[65536];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            s->append(buf, static_cast<size_t>(n));
+        close(fd);
+    };
+    std::thread to(drain, out[0], &r.out), te(drain, err[0], &r.err);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int st = 0;
+    for (;;) {
+        if (waitpid(pid, &st, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > end) {
+            r.timed_out = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    to.join();
+    te.join();
+    if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+    return r;
+}
+
+Outcome quindle(const std::vector<std::string> &args, const std::string &cwd = "", int stdin_fd = -1) {
+    std::vector<std::string> argv{QUINDLE_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, cwd, stdin_fd);
+}
+
+bool exists(const std::string &p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> names_in(const std::string &dir) {
+    std::vector<std::string> v;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                v.push_back(e->d_name);
+        closedir(d);
+    }
+    return v;
+}
+
+bool is_temporary(const std::string &name) {
+    return name.size() > 6 && name[0] == '.' && name.compare(name.size() - 5, 5, ".part") == 0;
+}
+
+// Temporary files left in a folder; none of them may look like a result.
+int temporaries(const std::string &dir) {
+    int n = 0;
+    for (const std::string &name : names_in(dir)) {
+        if (is_temporary(name)) {
+            ++n;
+            EXPECT_EQ(name.find(".root", name.size() - 5), std::string::npos) << name;
+        }
+    }
+    return n;
+}
+
+// A complete ROOT file: it opens, passes the structural checks and holds both trees.
+void expect_complete(const std::string &path) {
+    rootread::File f;
+    ASSERT_TRUE(f.Open(path)) << path << ": " << f.Error();
+    EXPECT_TRUE(rootread::Check(f).empty()) << path;
+    EXPECT_NE(f.FindKey("Header"), nullptr);
+    EXPECT_NE(f.FindKey("EventInfo"), nullptr);
+}
+
+long long make_run(const std::string &path, long long events = 20,
+                   const std::function<void(orvgen::Config &)> &tune = {}) {
+    orvgen::Config cfg;
+    cfg.events = events;
+    if (tune) tune(cfg);
+    orvgen::RunTruth truth;
+    EXPECT_EQ(orvgen::write_run(path, cfg, &truth), 0) << path;
+    return truth.reader_events;
+}
+
+std::string wrote(const std::string &root, long long n) {
+    return "Quindle: wrote " + root + " with " + std::to_string(n) + (n == 1 ? " event" : " events");
+}
+
+std::string refused(const std::string &reason) {
+    return "Quindle: no ROOT file written: " + reason + "\n";
+}
+
+void append(const std::string &path, const std::vector<unsigned char> &bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::app);
+    f.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> le32(std::uint32_t v) {
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+}
+
+} // namespace
+
+// Each case prepares a folder, runs the tool once and states what must follow.
+TEST(BadInput, Table) {
+    struct Case {
+        const char *what;
+        // Makes the inputs in dir and returns the arguments.
+        std::function<std::vector<std::string>(const std::string &dir)> setup;
+        int status;
+        std::string out;                                        // a line standard output holds
+        std::function<std::string(const std::string &dir)> err; // standard error, exactly
+        std::function<void(const std::string &dir)> after;      // what is on disk
+    };
+    auto untouched = [](const std::string &path, const std::vector<unsigned char> &bytes) {
+        EXPECT_EQ(read_file(path), bytes) << path << " changed";
+    };
+    const std::vector<Case> cases = {
+        {"output path is the data file itself",
+         [](const std::string &d) {
+             mkdir((d + "/RootFiles").c_str(), 0777);
+             make_run(d + "/RootFiles/run_1.dat");
+             write_file(d + "/copy", read_file(d + "/RootFiles/run_1.dat"));
+             return std::vector<std::string>{d + "/RootFiles/run_1.dat", d};
+         },
+         1, "Error! The output file ",
+         [](const std::string &d) {
+             return refused("the output file " + d + "/RootFiles/run_1.dat is the data file itself");
+         },
+         [](const std::string &d) {
+             EXPECT_EQ(read_file(d + "/RootFiles/run_1.dat"), read_file(d + "/copy")) << "run destroyed";
+         }},
+        {"output path is the data file through .. and a symbolic link",
+         [](const std::string &d) {
+             mkdir((d + "/RootFiles").c_str(), 0777);
+             mkdir((d + "/sub").c_str(), 0777);
+             make_run(d + "/run.dat");
+             EXPECT_EQ(symlink("../run.dat", (d + "/RootFiles/run.dat").c_str()), 0);
+             return std::vector<std::string>{d + "/sub/../run.dat", d + "/sub/.."};
+         },
+         1, "is the data file itself",
+         [](const std::string &d) {
+             return refused("the output file " + d + "/sub/../RootFiles/run.dat is the data file itself");
+         },
+         [](const std::string &d) { EXPECT_GT(read_file(d + "/run.dat").size(), 4192u); }},
+        {"directory as the data file",
+         [](const std::string &d) {
+             mkdir((d + "/runs").c_str(), 0777);
+             return std::vector<std::string>{d + "/runs"};
+         },
+         1, "Error! Data file " /* ... is a directory */,
+         [](const std::string &d) { return refused("data file " + d + "/runs is a directory, not a run"); },
+         [](const std::string &d) { EXPECT_EQ(names_in(d), std::vector<std::string>{"runs"}); }},
+        {"text file",
+         [](const std::string &d) {
+             std::ofstream(d + "/notes.txt") << std::string(5000, 'n') << "\nmore notes\n";
+             return std::vector<std::string>{d + "/notes.txt"};
+         },
+         1, "is a text file, not a run, nothing converted.",
+         [](const std::string &d) { return refused("data file " + d + "/notes.txt is a text file, not a run"); },
+         [](const std::string &d) { EXPECT_FALSE(exists(d + "/RootFiles")); }},
+        {"empty file",
+         [](const std::string &d) {
+             write_file(d + "/run.orv", {});
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         1, "Error! Data file ",
+         [](const std::string &d) { return refused("data file " + d + "/run.orv is empty"); },
+         [](const std::string &d) { EXPECT_FALSE(exists(d + "/RootFiles")); }},
+        {"header cut short",
+         [](const std::string &d) {
+             make_run(d + "/full.orv");
+             std::vector<unsigned char> b = read_file(d + "/full.orv");
+             b.resize(3000);
+             write_file(d + "/run.orv", b);
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         1, "shorter than its header",
+         [](const std::string &d) {
+             return refused("data file " + d + "/run.orv is shorter than its header (3000 of 4192 bytes)");
+         },
+         [](const std::string &d) { EXPECT_FALSE(exists(d + "/RootFiles")); }},
+        {"data file not found in a folder not found",
+         [](const std::string &d) { return std::vector<std::string>{d + "/no/such/run.orv"}; }, 1,
+         "Error! Data file not found: ",
+         [](const std::string &d) { return refused("data file not found: " + d + "/no/such/run.orv"); },
+         [](const std::string &d) { EXPECT_TRUE(names_in(d).empty()); }},
+        {"a device as the run",
+         [](const std::string &) { return std::vector<std::string>{"/dev/zero", "."}; }, 1,
+         "is a device",
+         [](const std::string &) {
+             return refused("data file /dev/zero is a device, not a run; a stream cannot be read "
+                            "twice, save it to a file first");
+         },
+         [](const std::string &d) { EXPECT_TRUE(names_in(d).empty()); }},
+        {"a FIFO as the run, with no writer: refused at once",
+         [](const std::string &d) {
+             mkfifo((d + "/run.orv").c_str(), 0600);
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         1, "is a pipe or FIFO",
+         [](const std::string &d) {
+             return refused("data file " + d + "/run.orv is a pipe or FIFO, not a run; a stream "
+                            "cannot be read twice, save it to a file first");
+         },
+         [](const std::string &d) { EXPECT_FALSE(exists(d + "/RootFiles")); }},
+        {"run cut short inside its last event",
+         [](const std::string &d) {
+             make_run(d + "/run.orv", 20, [](orvgen::Config &c) { c.truncate_last = true; });
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         0, "End of file",
+         [](const std::string &d) {
+             return wrote(d + "/RootFiles/run.root", 19) +
+                    "; warning: the run ends inside an event or block, which is not converted\n";
+         },
+         [](const std::string &d) { expect_complete(d + "/RootFiles/run.root"); }},
+        {"payload size 0xFFFFFFFF after the events",
+         [](const std::string &d) {
+             make_run(d + "/run.orv", 20, [](orvgen::Config &c) { c.run_blocks = false; });
+             std::vector<unsigned char> b = le32(0xCAFE0003u), s = le32(0xFFFFFFFFu);
+             b.insert(b.end(), s.begin(), s.end());
+             b.resize(b.size() + 64, 0x5A);
+             append(d + "/run.orv", b);
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         0, "End of file",
+         [](const std::string &d) {
+             return wrote(d + "/RootFiles/run.root", 20) +
+                    "; warning: the run ends inside an event or block, which is not converted\n";
+         },
+         [](const std::string &d) { expect_complete(d + "/RootFiles/run.root"); }},
+        {"junk of odd length between events: the scan loses the blocks, as the format says",
+         [](const std::string &d) {
+             // Event blocks are 598 bytes, 2 more than a multiple of 4: after 3 bytes of junk
+             // no later block word lies on the scan's 4-byte grid.
+             make_run(d + "/run.orv", 19, [](orvgen::Config &c) {
+                 c.junk_every = 10;
+                 c.junk_bytes = 3;
+             });
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         0, "Number of events in the Orvella file: 10",
+         [](const std::string &d) { return wrote(d + "/RootFiles/run.root", 10) + "\n"; },
+         [](const std::string &d) { expect_complete(d + "/RootFiles/run.root"); }},
+        {"blanks, quotes, $(...), ;, a newline and a leading dash in the names",
+         [](const std::string &d) {
+             const std::string folder = d + "/-a b 'c' \"d\" $(touch pwned); e\nf";
+             mkdir(folder.c_str(), 0777);
+             make_run(folder + "/-run $(touch pwned2);\n'x'.orv");
+             return std::vector<std::string>{folder + "/-run $(touch pwned2);\n'x'.orv"};
+         },
+         0, "Number of events in the Orvella file: 20",
+         [](const std::string &d) {
+             return wrote(d + "/-a b 'c' \"d\" $(touch pwned); e\nf/RootFiles/-run $(touch pwned2);\n'x'.root",
+                          20) + "\n";
+         },
+         [](const std::string &d) {
+             expect_complete(d + "/-a b 'c' \"d\" $(touch pwned); e\nf/RootFiles/-run $(touch pwned2);\n'x'.root");
+             EXPECT_FALSE(exists(d + "/pwned"));
+             EXPECT_FALSE(exists(d + "/pwned2"));
+         }},
+        {"output folder that cannot be created",
+         [](const std::string &d) {
+             make_run(d + "/run.orv");
+             return std::vector<std::string>{d + "/run.orv", d + "/missing/deeper"};
+         },
+         1, "Error! Could not create the ROOT file ",
+         [](const std::string &d) {
+             return refused(d + "/missing/deeper/RootFiles/run.root can not be opened for writing "
+                                "(No such file or directory)");
+         },
+         [](const std::string &d) { EXPECT_FALSE(exists(d + "/missing")); }},
+        {"external path that is a regular file",
+         [](const std::string &d) {
+             make_run(d + "/run.orv");
+             write_file(d + "/ext", kOld);
+             return std::vector<std::string>{d + "/run.orv", d + "/ext"};
+         },
+         1, "Could not create folder ",
+         [](const std::string &d) {
+             return refused(d + "/ext/RootFiles/run.root can not be opened for writing (Not a directory)");
+         },
+         [&](const std::string &d) { untouched(d + "/ext", kOld); }},
+        {"symbolic link at the output path: replaced, its target untouched",
+         [](const std::string &d) {
+             make_run(d + "/run.orv");
+             mkdir((d + "/RootFiles").c_str(), 0777);
+             write_file(d + "/victim", kOld);
+             symlink("../victim", (d + "/RootFiles/run.root").c_str());
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         0, "Information in the data: ",
+         [](const std::string &d) { return wrote(d + "/RootFiles/run.root", 20) + "\n"; },
+         [&](const std::string &d) {
+             untouched(d + "/victim", kOld);
+             struct stat st;
+             ASSERT_EQ(lstat((d + "/RootFiles/run.root").c_str(), &st), 0);
+             EXPECT_TRUE(S_ISREG(st.st_mode));
+             expect_complete(d + "/RootFiles/run.root");
+         }},
+        {"FIFO at the output path: replaced, nothing blocks",
+         [](const std::string &d) {
+             make_run(d + "/run.orv");
+             mkdir((d + "/RootFiles").c_str(), 0777);
+             mkfifo((d + "/RootFiles/run.root").c_str(), 0600);
+             return std::vector<std::string>{d + "/run.orv"};
+         },
+         0, "Information in the data: ",
+         [](const std::string &d) { return wrote(d + "/RootFiles/run.root", 20) + "\n"; },
+         [](const std::string &d) { expect_complete(d + "/RootFiles/run.root"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_TRUE(tmp.ok());
+        const std::vector<std::string> args = c.setup(tmp.path());
+        const Outcome r = quindle(args, tmp.path());
+        ASSERT_FALSE(r.timed_out) << "hangs";
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.err(tmp.path()));
+        c.after(tmp.path());
+        EXPECT_EQ(temporaries(tmp.path() + "/RootFiles"), 0);
+    }
+}
+
+TEST(BadInput, EmptyArgumentsAreAWrongCommandLine) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    make_run(tmp.file("run.orv"));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{""}, std::vector<std::string>{tmp.file("run.orv"), ""}}) {
+        const Outcome r = quindle(args, tmp.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find(" is empty.\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Create a folder"), std::string::npos);
+        EXPECT_EQ(r.err.rfind("Quindle: no ROOT file written: the ", 0), 0u) << r.err;
+    }
+    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"run.orv"});
+}
+
+TEST(BadInput, PipeAsTheRunIsRefused) {
+    // cat run | Quindle /dev/stdin out: a pipe cannot be read twice.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    make_run(tmp.file("run.orv"));
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    std::thread writer([&] {
+        const std::vector<unsigned char> b = read_file(tmp.file("run.orv"));
+        signal(SIGPIPE, SIG_IGN);
+        const ssize_t ignored = write(p[1], b.data(), b.size());
+        (void)ignored;
+        close(p[1]);
+    });
+    const Outcome r = quindle({"/dev/stdin", tmp.path()}, tmp.path(), p[0]);
+    close(p[0]);
+    writer.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, refused("data file /dev/stdin is a pipe or FIFO, not a run; a stream cannot "
+                             "be read twice, save it to a file first"));
+    EXPECT_FALSE(exists(tmp.file("RootFiles")));
+}
+
+TEST(BadInput, UnreadableRunKeepsAnExistingFile) {
+    // The Parts' file with the empty Header is written where there is none, never over one.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
+    const std::string run = tmp.file("run.orv");
+    make_run(run);
+    ASSERT_TRUE(make_unreadable(run));
+    const Unprivileged u = unprivileged(QUINDLE_TOOL, {run});
+    if (u.program.empty()) GTEST_SKIP() << "no way to run without privileges (setpriv missing)";
+    std::vector<std::string> argv{u.program};
+    argv.insert(argv.end(), u.args.begin(), u.args.end());
+
+    Outcome r = spawn(argv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Quindle: wrote " + tmp.file("RootFiles/run.root") +
+                         " with no events: could not open data file " + run + " (Permission denied)\n");
+    expect_complete(tmp.file("RootFiles/run.root"));
+
+    ASSERT_TRUE(write_file(tmp.file("RootFiles/run.root"), kOld));
+    r = spawn(argv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Could not open data file: " + run), std::string::npos);
+    EXPECT_EQ(r.err, "Quindle: no ROOT file written: could not open the data file; the existing " +
+                         tmp.file("RootFiles/run.root") + " is kept\n");
+    EXPECT_EQ(read_file(tmp.file("RootFiles/run.root")), kOld);
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+}
+
+// A conversion long enough to be caught in the middle, over an earlier good file.
+class Interrupted : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.ok());
+        make_run(run, 150000);
+        mkdir(tmp.file("RootFiles").c_str(), 0777);
+        ASSERT_TRUE(write_file(root, kOld));
+    }
+    // Runs the tool on the run and sends sig once it is counting or converting.
+    Outcome interrupt(int sig) {
+        return spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, [&](pid_t pid, int out) {
+            // The first lines come before the counting: the conversion is under way.
+            std::string seen;
+            char buf[4096];
+            while (seen.find("Number of events") == std::string::npos) {
+                const ssize_t n = read(out, buf, sizeof buf);
+                if (n <= 0) break;
+                seen.append(buf, static_cast<size_t>(n));
+            }
+            EXPECT_EQ(temporaries(tmp.file("RootFiles")), 1) << "the conversion writes a temporary file";
+            kill(pid, sig);
+        });
+    }
+    TempDir tmp;
+    const std::string run = tmp.file("run.orv");
+    const std::string root = tmp.file("RootFiles/run.root");
+};
+
+TEST_F(Interrupted, SigintAndSigtermRemoveTheTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        const Outcome r = interrupt(sig);
+        EXPECT_EQ(r.signal, sig) << "ends by the signal, as a shell expects";
+        EXPECT_NE(r.err.find("Quindle: interrupted by a signal, no ROOT file written\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(root), kOld) << "the earlier good file is intact";
+        EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+    }
+}
+
+TEST_F(Interrupted, SigkillLeavesOnlyATemporaryName) {
+    const Outcome r = interrupt(SIGKILL);
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(read_file(root), kOld);
+    // Nothing can clean up after SIGKILL: what is left is hidden and not named *.root.
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 1);
+    EXPECT_EQ(names_in(tmp.file("RootFiles")).size(), 2u);
+}
+
+TEST_F(Interrupted, SigpipeFromAClosedOutput) {
+    // Quindle run | head: standard output closes while the conversion is under way.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(p[1], 1);
+        close(p[0]);
+        close(p[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        signal(SIGPIPE, SIG_DFL);
+        execl(QUINDLE_TOOL, QUINDLE_TOOL, run.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(p[1]);
+    std::string seen;
+    char buf[4096];
+    while (seen.find("Number of events") == std::string::npos) {
+        const ssize_t n = read(p[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 1);
+    close(p[0]);
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    EXPECT_EQ(WTERMSIG(st), SIGPIPE);
+    EXPECT_EQ(read_file(root), kOld);
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+}
+
+TEST_F(Interrupted, RunThatShrinksDuringTheConversionIsAReadError) {
+    // Counted whole, then cut to a tenth before the events are read: no file, status 1.
+    struct stat st;
+    ASSERT_EQ(stat(run.c_str(), &st), 0);
+    const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, [&](pid_t, int out) {
+        std::string seen;
+        char buf[4096];
+        while (seen.find("Number of events") == std::string::npos) {
+            const ssize_t n = read(out, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(truncate(run.c_str(), st.st_size / 10), 0);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Quindle: no ROOT file written: data file " + run + ": event "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" of 150000 could not be read\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(root), kOld);
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+}
+
+TEST(Concurrent, SameRunTwiceAndTwoRunsOfOneNameIntoOneFolder) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    mkdir(tmp.file("a").c_str(), 0777);
+    mkdir(tmp.file("b").c_str(), 0777);
+    mkdir(tmp.file("out").c_str(), 0777);
+    make_run(tmp.file("a/run.orv"), 30000);
+    make_run(tmp.file("b/run.orv"), 20000, [](orvgen::Config &c) { c.seed = 9; });
+    const std::string root = tmp.file("out/RootFiles/run.root");
+    // Each alone, for the size of its file.
+    std::vector<long long> sizes;
+    for (const char *r : {"a/run.orv", "b/run.orv"}) {
+        ASSERT_EQ(quindle({tmp.file(r), tmp.file("out")}).status, 0);
+        struct stat st;
+        ASSERT_EQ(stat(root.c_str(), &st), 0);
+        sizes.push_back(st.st_size);
+    }
+    ASSERT_NE(sizes[0], sizes[1]);
+    for (const auto &pair : {std::pair<const char *, const char *>{"a/run.orv", "a/run.orv"},
+                             std::pair<const char *, const char *>{"a/run.orv", "b/run.orv"}}) {
+        SCOPED_TRACE(std::string(pair.first) + " and " + pair.second);
+        Outcome r1, r2;
+        std::thread t1([&] { r1 = quindle({tmp.file(pair.first), tmp.file("out")}); });
+        std::thread t2([&] { r2 = quindle({tmp.file(pair.second), tmp.file("out")}); });
+        t1.join();
+        t2.join();
+        EXPECT_EQ(r1.status, 0) << r1.err;
+        EXPECT_EQ(r2.status, 0) << r2.err;
+        // The last to finish gives the file; either way it is one whole conversion.
+        expect_complete(root);
+        struct stat st;
+        ASSERT_EQ(stat(root.c_str(), &st), 0);
+        EXPECT_TRUE(st.st_size == sizes[0] || st.st_size == sizes[1]) << st.st_size;
+        EXPECT_EQ(temporaries(tmp.file("out/RootFiles")), 0);
+    }
+}
+
+TEST(FullDisk, NothingUnderTheFinalNameAndTheOldFileKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string mnt = tmp.file("small");
+    ASSERT_EQ(mkdir(mnt.c_str(), 0777), 0);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    make_run(tmp.file("run.orv"), 20000);
+    mkdir((mnt + "/RootFiles").c_str(), 0777);
+    ASSERT_TRUE(write_file(mnt + "/RootFiles/run.root", kOld));
+    const Outcome r = quindle({tmp.file("run.orv"), mnt});
+    const std::vector<unsigned char> kept = read_file(mnt + "/RootFiles/run.root");
+    const int temps = temporaries(mnt + "/RootFiles");
+    EXPECT_EQ(umount(mnt.c_str()), 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Quindle: no ROOT file written: " + mnt +
+                         "/RootFiles/run.root could not be written completely"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(kept, kOld);
+    EXPECT_EQ(temps, 0);
+}
