@@ -2,7 +2,10 @@
 #include "RVersion.h"
 #include "TH1.h"
 #include "TH2.h"
+#include "TCanvas.h"
+#include "TFile.h"
 #include "TMath.h"
+#include "TROOT.h"
 #include "TProfile.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,53 @@ TEST(TMathFunctions, KnownValues) {
     EXPECT_EQ(index[0], 5); // 9 first when sorting down
     TMath::Sort(8, a, index, kFALSE);
     EXPECT_EQ(index[0], 1);
+}
+
+} // namespace
+
+namespace {
+
+// gROOT->FindObject looks where ROOT looks: its lists, the current directory, the current
+// canvas and pad; not in other directories nor on other canvases. A helper that deletes what
+// FindObject returns must not reach objects the user holds elsewhere.
+TEST(FindObjectScope, OnlyWhereRootLooks) {
+    TH1::AddDirectory(kTRUE);
+    gROOT->cd();
+    auto *inRoot = new TH1D("fo_in_root", "", 10, 0, 1); // registered in gROOT's memory
+    const std::string path = std::string(QUINDLE_BINARY_DIR) + "/tests/rootusers/findobject.root";
+    TFile *f = TFile::Open(path.c_str(), "RECREATE");
+    ASSERT_NE(f, nullptr);
+    auto *inFile = new TH1D("fo_in_file", "", 10, 0, 1);
+    TCanvas other("fo_other", "", 200, 200);
+    auto *drawnElsewhere = new TH1D("fo_drawn", "", 10, 0, 1);
+    drawnElsewhere->SetDirectory(nullptr);
+    drawnElsewhere->Draw();
+    TCanvas current("fo_current", "", 200, 200);
+    auto *drawnHere = new TH1D("fo_here", "", 10, 0, 1);
+    drawnHere->SetDirectory(nullptr);
+    drawnHere->Draw();
+
+    struct Case {
+        const char *name;
+        TObject *want;
+    } cases[] = {
+        {"fo_in_file", inFile},        // the current directory
+        {"fo_in_root", nullptr},       // gROOT's memory, while a file is current
+        {"fo_drawn", nullptr},         // a canvas that is not the current one
+        {"fo_here", drawnHere},        // the current canvas
+        {"fo_current", &current},      // the list of canvases
+        {"findobject.root", nullptr},  // files are listed by their full name
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gROOT->FindObject(c.name), c.want) << c.name;
+    EXPECT_EQ(gROOT->FindObject(path.c_str()), f);
+    gROOT->cd();
+    EXPECT_EQ(gROOT->FindObject("fo_in_root"), inRoot); // now gROOT is the current directory
+    f->Close();
+    delete f;
+    delete inRoot;
+    delete drawnElsewhere;
+    delete drawnHere;
 }
 
 } // namespace

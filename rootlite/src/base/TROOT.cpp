@@ -2,6 +2,7 @@
 
 #include "TClass.h"
 #include "TError.h"
+#include "TVirtualPad.h"
 #include "io/ClassDesc.h"
 
 #include <cctype>
@@ -50,16 +51,22 @@ void ROOT::Internal::CleanupObject(TObject *obj) {
 
 TObject *TROOT::FindObject(const char *name) const {
     if (!name || !*name) return nullptr;
-    if (TObject *o = fFiles->FindObject(name)) return o;
-    if (TObject *o = fFunctions->FindObject(name)) return o;
-    if (TObject *o = fCanvases->FindObject(name)) return o;
-    if (TObject *o = fList->FindObject(name)) return o;
-    TDirectory *cur = gDirectory;
-    if (cur && cur != this)
-        if (TObject *o = cur->FindObject(name)) return o;
-    // Objects drawn on a canvas.
-    for (TObject *c : *fCanvases)
-        if (TObject *o = c->FindObject(name)) return o;
+    if (std::strchr(name, '/')) return FindObjectAny(name);
+    // ROOT's order and scope: its lists by name, the current directory, then what the current
+    // canvas and pad show; other canvases and directories are not searched.
+    for (const TList *l : {fFiles, fFunctions, fCanvases})
+        if (TObject *o = l->FindObject(name)) return o;
+    if (TDirectory *cur = gDirectory)
+        if (TObject *o = cur == this ? fList->FindObject(name) : cur->Get(name)) return o;
+    if (TVirtualPad *pad = gPad) {
+        TVirtualPad *canvas = pad;
+        while (canvas->GetMother() && canvas->GetMother() != canvas)
+            canvas = canvas->GetMother();
+        if (fCanvases->FindObject(static_cast<TObject *>(canvas))) {
+            if (TObject *o = canvas->FindObject(name)) return o;
+            if (canvas != pad) return pad->FindObject(name);
+        }
+    }
     return nullptr;
 }
 
@@ -73,9 +80,13 @@ TObject *TROOT::FindObject(const TObject *obj) const {
 }
 
 TObject *TROOT::FindObjectAny(const char *name) const {
-    if (TObject *o = FindObject(name)) return o;
+    if (!name || !*name) return nullptr;
+    for (const TList *l : {fFiles, fFunctions, fCanvases, fList})
+        if (TObject *o = l->FindObject(name)) return o;
     for (TObject *f : *fFiles)
         if (TObject *o = static_cast<TDirectory *>(f)->FindObject(name)) return o;
+    if (TDirectory *cur = gDirectory)
+        if (cur != this) return cur->Get(name);
     return nullptr;
 }
 
