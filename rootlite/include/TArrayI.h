@@ -19,6 +19,9 @@ class TArrayI : public TArray {
     }
     Int_t &operator[](Int_t i) { return fArray[i]; }
     const Int_t *GetArray() const { return fArray; }
+    void Reset(Int_t v = 0) {
+        for (Int_t i = 0; i < fN; ++i) fArray[i] = v;
+    }
 
     Int_t *fArray = nullptr;
 };

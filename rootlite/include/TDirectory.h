@@ -18,19 +18,31 @@ class TDirectory : public TNamed {
     // ROOT's current directory; gDirectory names it.
     static TDirectory *&CurrentDirectory();
 
+    // Makes this directory, or the one at path ("a/b", "..", "/" for the top), the current one.
     virtual Bool_t cd(const char *path = nullptr);
+    // The subdirectory at path, relative to this one; null when there is none.
+    virtual TDirectory *GetDirectory(const char *path);
+    // A new subdirectory ("a/b/c" makes the chain and returns "a"); null when the name is taken.
+    virtual TDirectory *mkdir(const char *name, const char *title = "",
+                              Bool_t returnExistingDirectory = kFALSE);
     virtual void Append(TObject *obj, Bool_t replace = kFALSE);
     virtual void Add(TObject *obj, Bool_t replace = kFALSE) { Append(obj, replace); }
     virtual TObject *Remove(TObject *obj);
     TObject *FindObject(const char *name) const override;
     virtual TObject *FindObject(const TObject *obj) const;
-    // The object of that name in memory ("name" or "name;cycle").
+    // The object of that name ("name", "name;cycle", "dir/name"): in memory and, for a
+    // directory of a file that is read, on disk.
     virtual TObject *Get(const char *namecycle);
+    template <class T> void GetObject(const char *namecycle, T *&ptr) {
+        ptr = dynamic_cast<T *>(Get(namecycle));
+    }
     TList *GetList() const { return fList; }
     virtual TList *GetListOfKeys() const { return nullptr; }
     virtual TFile *GetFile() const { return nullptr; }
     virtual Bool_t IsWritable() const { return kFALSE; }
     TDirectory *GetMotherDir() const { return fMother; }
+    // The top directory this one belongs to (a file, or gROOT for directories in memory).
+    TDirectory *GetTopDirectory();
 
     virtual Int_t WriteTObject(const TObject *obj, const char *name = nullptr,
                                Option_t *option = "", Int_t bufsize = 0);

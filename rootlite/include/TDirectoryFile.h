@@ -16,6 +16,15 @@ class TDirectoryFile : public TDirectory {
     TFile *GetFile() const override { return fFile; }
     Bool_t IsWritable() const override;
     TKey *FindKey(const char *name) const;
+    // The key of that name and cycle (9999: the newest).
+    TKey *GetKey(const char *name, Short_t cycle = 9999) const;
+    TObject *Get(const char *namecycle) override;
+    TDirectory *mkdir(const char *name, const char *title = "",
+                      Bool_t returnExistingDirectory = kFALSE) override;
+    void ls(Option_t *option = "") const override;
+    // --- used by rootlite ---
+    // Reads the object of one of this directory's keys.
+    TObject *ReadKeyObject(const TKey *key);
     Int_t WriteTObject(const TObject *obj, const char *name = nullptr, Option_t *option = "",
                        Int_t bufsize = 0) override;
     Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) override;
@@ -24,6 +33,18 @@ class TDirectoryFile : public TDirectory {
 
   protected:
     friend class TFile;
+    friend class TKey;
+    // A subdirectory of mother, read from the file or (when created by mkdir) written to it.
+    TDirectoryFile(const char *name, const char *title, TDirectoryFile *mother);
+    // Fills the list of keys from those read from the file.
+    void LoadKeys(Long64_t seekKeys);
+    // Writes the keys lists and directory records of the subdirectories, deepest first.
+    void SaveSubdirectories();
+    // Writes this subdirectory's keys list, then its directory record in place.
+    void SaveSelf();
+    void WriteDirectoryRecord(bool atCreation);
+    Long64_t fSeekRecord = 0; // a subdirectory's own record (its key)
+    Short_t fRecordKeylen = 0;
     void InsertKeyBefore(TKey *k, TKey *before);
     void DropKey(TKey *k);
     TFile *fFile = nullptr;

@@ -11,13 +11,16 @@
 
 namespace rootlite {
 class Compressor;
+class FileReader;
+class FileStreamerInfos;
 class WBuffer;
 struct RecordOptions;
 } // namespace rootlite
 
-// A ROOT file opened for writing ("RECREATE", "CREATE"/"NEW"). Objects are written as they
-// are Write()n; the StreamerInfo record, the keys list, the free-segments record and the
-// final header are written by Close(), which also runs when the program ends.
+// A ROOT file opened for writing ("RECREATE", "CREATE"/"NEW"), for reading ("READ", the
+// default) or for adding objects ("UPDATE"). Objects are written as they are Write()n; the
+// StreamerInfo record, the keys lists, the free-segments record and the final header are
+// written by Close(), which also runs when the program ends.
 class TFile : public TDirectoryFile {
   public:
     // Files grow into the 64-bit layout beyond this size, as ROOT's do.
@@ -39,7 +42,11 @@ class TFile : public TDirectoryFile {
     Int_t Write(const char *name = nullptr, Int_t opt = 0, Int_t bufsize = 0) const override;
     void Close(Option_t *option = "") override;
     Bool_t IsOpen() const;
-    Bool_t IsWritable() const override { return IsOpen(); }
+    Bool_t IsWritable() const override { return IsOpen() && !fReadOnly; }
+    void ls(Option_t *option = "") const override;
+    // --- used by rootlite's readers ---
+    const rootlite::FileReader *GetReader() const { return fReader.get(); }
+    const rootlite::FileStreamerInfos *GetStreamerInfos() const { return fInfos.get(); }
     Long64_t GetEND() const { return fEND; }
     Long64_t GetSize() const { return fEND; }
     Int_t GetCompressionSettings() const { return fCompress; }
@@ -77,8 +84,17 @@ class TFile : public TDirectoryFile {
     void WriteStreamerInfo();
     TKey DirectoryRecordKey() const;
     void WriteKeysList();
+    void WriteKeysList(const TDirectoryFile &dir, TKey key, Long64_t &seekKeys, Int_t &nbytesKeys);
     void WriteFreeSegments();
     bool WriteKeyAt(const TKey &key, const rootlite::RecordOptions &opt);
+
+    // Reading and updating (TFileRead.cpp).
+    bool OpenForReading(const char *fname, bool update);
+    bool OpenForUpdate();
+    std::vector<const TClass *> fKeptInfos; // descriptions a file opened for update held
+    std::unique_ptr<rootlite::FileReader> fReader;
+    std::unique_ptr<rootlite::FileStreamerInfos> fInfos;
+    bool fReadOnly = false;
 
     int fD = -1;
     std::string fRealName;

@@ -10,6 +10,9 @@ struct KeyRecord;
 
 // The header of one record in a file: what was stored, where, and how big. The file's writers
 // fill it when the record is written, and the keys list writes it back as it is.
+
+class TDirectory;
+class TDirectoryFile;
 class TKey : public TNamed {
   public:
     TKey() = default;
@@ -26,9 +29,19 @@ class TKey : public TNamed {
     Long64_t GetSeekPdir() const { return fSeekPdir; }
     const TDatime &GetDatime() const { return fDatime; }
     Bool_t IsCompressed() const { return fObjlen > fNbytes - fKeylen; }
+    // The object of a file that is read: made and read anew at each call, owned by the caller
+    // (histograms and trees join their directory, as in ROOT). Null when it cannot be read.
+    TObject *ReadObj();
+    TDirectory *GetMotherDir() const;
+    void ls(Option_t *option = "") const override;
+    // As listed by a directory: the newest cycle "[current cycle]", older ones "[backup cycle]".
+    void ls(Bool_t current) const;
 
   private:
     friend struct rootlite::KeyRecord;
+    friend class TDirectoryFile;
+    friend class TFile;
+    TDirectoryFile *fMotherDir = nullptr;
     Int_t fNbytes = 0;
     Int_t fObjlen = 0;
     TDatime fDatime;

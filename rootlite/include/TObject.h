@@ -75,6 +75,8 @@ class TObject {
     static void operator delete[](void *, void *) {}
 
   protected:
+    // The line ls prints for an object, as ROOT prints it.
+    static void ListLine(const TObject *o, Option_t *option);
     void MakeZombie() { fBits |= kZombie; }
 
   private:

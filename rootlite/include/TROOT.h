@@ -32,6 +32,11 @@ class TROOT : public TDirectory {
     // pad library registers.
     void MakeDefCanvas() const;
     static void SetMakeDefCanvas(void (*maker)());
+    // The indentation of ls listings: one blank per directory level.
+    static void IndentLevel();
+    static Int_t IncreaseDirLevel();
+    static Int_t DecreaseDirLevel();
+    static Int_t GetDirLevel();
     // Closes every open file (done automatically when the program ends).
     void CloseFiles();
 

@@ -229,8 +229,13 @@ TEST(File, OpenFailuresReturnNullWithRootStyleMessage) {
         {dir.file("exists.root"), "CREATE",
          "Error in <TFile::TFile>: file " + dir.file("exists.root") + " already exists\n"},
         {dir.file("r.root"), "READ",
-         "Error in <TFile::TFile>: file " + dir.file("r.root") +
-             ": rootlite only writes new files (option \"READ\" is not supported)\n"},
+         "Error in <TFile::TFile>: file " + dir.file("r.root") + " does not exist\n"},
+        {dir.file("exists.root"), "READ",
+         "Error in <TFile::Init>: " + dir.file("exists.root") + " not a ROOT file\n"},
+        {dir.file("exists.root"), "UPDATE",
+         "Error in <TFile::Init>: " + dir.file("exists.root") + " not a ROOT file\n"},
+        {dir.file("x.root"), "APPEND",
+         "Error in <TFile::TFile>: file " + dir.file("x.root") + ": option \"APPEND\" is not known\n"},
     };
     for (const Case &c : cases) {
         TDirectory *before = gDirectory;

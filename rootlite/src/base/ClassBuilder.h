@@ -125,6 +125,7 @@ template <> struct ArrayTraits<TArrayF> {
 };
 template <> struct ArrayTraits<TArrayI> {
     static constexpr const char *name = "TArrayI", *title = "Array of integers";
+    static constexpr UInt_t checksum = 0xD9D571C7; // from ROOT's rule, as TArrayD's and TArrayF's
 };
 template <class A> struct IsArray : std::false_type {};
 template <> struct IsArray<TArrayD> : std::true_type {};
@@ -408,6 +409,7 @@ template <class C> class ClassBuilder {
     }
     void Custom(WriteFn w) { fDesc.custom = w; }
     void CustomRead(ObjectReadFn r) { fDesc.customRead = r; }
+    void DirectoryAutoAdd(DirectoryFn f) { fDesc.autoAdd = f; }
     void AfterRead(ObjectReadFn r) { fDesc.afterRead = r; }
     void AfterWrite(WriteFn w) { fDesc.after = w; }
     // A read rule that ROOT stores with the StreamerInfos of files holding this class.

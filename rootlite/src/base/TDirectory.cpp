@@ -49,12 +49,61 @@ TDirectory::~TDirectory() {
 }
 
 Bool_t TDirectory::cd(const char *path) {
+    TDirectory *target = this;
     if (path && *path) {
-        Error("TDirectory::cd", "paths are not supported: %s", path);
-        return kFALSE;
+        target = GetDirectory(path);
+        if (!target) {
+            Error("TDirectory::cd", "Unknown directory %s", path);
+            return kFALSE;
+        }
     }
-    CurrentDirectory() = this;
+    CurrentDirectory() = target;
     return kTRUE;
+}
+
+TDirectory *TDirectory::GetTopDirectory() {
+    TDirectory *d = this;
+    while (d->fMother) d = d->fMother;
+    return d;
+}
+
+TDirectory *TDirectory::GetDirectory(const char *path) {
+    if (!path) return nullptr;
+    std::string p(path);
+    if (p.empty()) return this;
+    if (p[0] == '/') return GetTopDirectory()->GetDirectory(p.c_str() + 1);
+    const size_t slash = p.find('/');
+    const std::string first = p.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : p.substr(slash + 1);
+    TDirectory *next = nullptr;
+    if (first == "." || first.empty())
+        next = this;
+    else if (first == "..")
+        next = fMother ? fMother : this;
+    else
+        next = dynamic_cast<TDirectory *>(Get(first.c_str()));
+    if (!next) return nullptr;
+    return rest.empty() ? next : next->GetDirectory(rest.c_str());
+}
+
+TDirectory *TDirectory::mkdir(const char *name, const char *title, Bool_t returnExisting) {
+    if (!name || !*name) return nullptr;
+    const char *slash = std::strchr(name, '/');
+    const std::string first = slash ? std::string(name, slash) : std::string(name);
+    TDirectory *dir = nullptr;
+    if (TObject *o = FindObject(first.c_str())) {
+        dir = dynamic_cast<TDirectory *>(o);
+        if (!dir || (!slash && !returnExisting)) {
+            Error("mkdir", "An object with name %s exists already", first.c_str());
+            return nullptr;
+        }
+    } else {
+        dir = new TDirectory(first.c_str(), title && *title && !slash ? title : first.c_str());
+        dir->fMother = this;
+        Append(dir);
+    }
+    if (slash && !dir->mkdir(slash + 1, title, kTRUE)) return nullptr;
+    return dir;
 }
 
 void TDirectory::Append(TObject *obj, Bool_t replace) {
@@ -90,6 +139,11 @@ TObject *TDirectory::Get(const char *namecycle) {
     std::string name(namecycle);
     const size_t semi = name.find(';');
     if (semi != std::string::npos) name.resize(semi);
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        TDirectory *dir = GetDirectory(name.substr(0, slash).c_str());
+        return dir ? dir->Get(namecycle + slash + 1) : nullptr;
+    }
     return FindObject(name.c_str());
 }
 
@@ -117,11 +171,14 @@ void TDirectory::Clear(Option_t *) {
     DeleteObjects();
 }
 
-void TDirectory::ls(Option_t *) const {
-    std::printf("%s\t\t%s\n", GetName(), GetTitle());
+void TDirectory::ls(Option_t *option) const {
+    TROOT::IndentLevel();
+    std::printf("%s*\t\t%s\t%s\n", ClassName(), GetName(), GetTitle());
+    TROOT::IncreaseDirLevel();
     if (fList)
         for (TObject *o : *fList)
-            std::printf(" OBJ: %s\t%s\t%s\n", o->ClassName(), o->GetName(), o->GetTitle());
+            o->ls(option);
+    TROOT::DecreaseDirLevel();
     std::fflush(stdout);
 }
 

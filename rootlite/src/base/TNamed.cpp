@@ -10,5 +10,5 @@ void TNamed::Print(Option_t *) const {
 }
 
 void TNamed::ls(Option_t *option) const {
-    Print(option);
+    ListLine(this, option);
 }

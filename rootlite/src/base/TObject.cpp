@@ -5,6 +5,7 @@
 #include "TROOT.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace {
@@ -96,13 +97,24 @@ void TObject::Draw(Option_t *option) {
 }
 void TObject::RecursiveRemove(TObject *) {}
 
+// ROOT's listing line: indentation, class, name, title, the kCanDelete bit and the address
+// (left out with option "noaddr").
+void TObject::ListLine(const TObject *o, Option_t *option) {
+    TROOT::IndentLevel();
+    std::printf("OBJ: %s\t%s\t%s : %d", o->ClassName(), o->GetName(), o->GetTitle(),
+                o->TestBit(kCanDelete) ? 1 : 0);
+    if (!option || !std::strstr(option, "noaddr")) std::printf(" at: %p", static_cast<const void *>(o));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 void TObject::Print(Option_t *) const {
     std::printf("OBJ: %s\t%s\t%s\n", ClassName(), GetName(), GetTitle());
     std::fflush(stdout);
 }
 
 void TObject::ls(Option_t *option) const {
-    Print(option);
+    ListLine(this, option);
 }
 
 Int_t TObject::Write(const char *name, Int_t option, Int_t bufsize) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,23 @@ TObject *TROOT::FindObjectAny(const char *name) const {
     if (TDirectory *cur = gDirectory)
         if (cur != this) return cur->Get(name);
     return nullptr;
+}
+
+namespace {
+Int_t gDirLevel = 0;
+}
+void TROOT::IndentLevel() {
+    for (Int_t i = 0; i < gDirLevel; ++i)
+        std::putchar(' ');
+}
+Int_t TROOT::IncreaseDirLevel() {
+    return ++gDirLevel;
+}
+Int_t TROOT::DecreaseDirLevel() {
+    return --gDirLevel;
+}
+Int_t TROOT::GetDirLevel() {
+    return gDirLevel;
 }
 
 Long_t TROOT::ProcessLine(const char *line, Int_t *error) {

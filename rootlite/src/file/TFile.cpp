@@ -34,11 +34,13 @@
 #include "TKey.h"
 #include "TROOT.h"
 #include "file/Compression.h"
+#include "file/FileReader.h"
 #include "file/Record.h"
 #include "file/StreamerInfo.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "io/StreamerInfoReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,10 +109,17 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
     std::transform(opt.begin(), opt.end(), opt.begin(),
                    [](unsigned char c) { return std::toupper(c); });
     if (opt == "NEW") opt = "CREATE";
+    if (opt.empty() || opt == "READ" || opt == "UPDATE") {
+        if (!OpenForReading(fname, opt == "UPDATE")) {
+            MakeZombie();
+            return;
+        }
+        gROOT->GetListOfFiles()->Add(this);
+        cd();
+        return;
+    }
     if (opt != "RECREATE" && opt != "CREATE") {
-        Error("TFile::TFile",
-              "file %s: rootlite only writes new files (option \"%s\" is not supported)", GetName(),
-              option ? option : "");
+        Error("TFile::TFile", "file %s: option \"%s\" is not known", GetName(), option ? option : "");
         MakeZombie();
         return;
     }
@@ -173,7 +182,7 @@ TFile *TFile::Open(const char *name, Option_t *option, const char *ftitle, Int_t
 }
 
 Bool_t TFile::IsOpen() const {
-    return fD >= 0 && !fClosed && !IsZombie();
+    return (fD >= 0 || fReader) && !fClosed && !IsZombie();
 }
 
 Int_t TFile::GetVersion() const {
@@ -420,7 +429,15 @@ void TFile::WriteStreamerInfo() {
     TKey key("StreamerInfo", "Doubly linked list", "TList", 1, fSeekDir);
     const RecordOptions opt;
     rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
-    rootlite::WriteStreamerInfoList(payload, rootlite::InfoClosure(fClasses));
+    std::vector<const TClass *> classes = fKeptInfos;
+    for (const TClass *cl : rootlite::InfoClosure(fClasses)) {
+        bool kept = false;
+        for (const TClass *k : fKeptInfos)
+            kept = kept || (std::strcmp(k->GetName(), cl->GetName()) == 0 &&
+                            k->GetClassVersion() == cl->GetClassVersion());
+        if (!kept) classes.push_back(cl);
+    }
+    rootlite::WriteStreamerInfoList(payload, classes);
     if (!WriteRecord(key, payload, opt)) return;
     fSeekInfo = key.GetSeekKey();
     fNbytesInfo = key.GetNbytes();
@@ -433,16 +450,20 @@ TKey TFile::DirectoryRecordKey() const {
 }
 
 void TFile::WriteKeysList() {
-    TKey key = DirectoryRecordKey();
+    WriteKeysList(*this, DirectoryRecordKey(), fSeekKeys, fNbytesKeys);
+}
+
+void TFile::WriteKeysList(const TDirectoryFile &dir, TKey key, Long64_t &seekKeys,
+                          Int_t &nbytesKeys) {
     RecordOptions opt;
     opt.compress = false;
     rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
-    payload.I32(fKeys->GetSize());
-    for (TObject *o : *fKeys)
+    payload.I32(dir.fKeys->GetSize());
+    for (TObject *o : *dir.fKeys)
         rootlite::WriteKeyHeader(payload, *static_cast<const TKey *>(o));
     if (!WriteRecord(key, payload, opt)) return;
-    fSeekKeys = key.GetSeekKey();
-    fNbytesKeys = key.GetNbytes();
+    seekKeys = key.GetSeekKey();
+    nbytesKeys = key.GetNbytes();
 }
 
 void TFile::WriteFreeSegments() {
@@ -494,6 +515,7 @@ void TFile::Close(Option_t *) {
     if (fClosed || IsZombie()) return;
     if (fD >= 0) {
         WriteStreamerInfo();
+        SaveSubdirectories();
         WriteKeysList();
         WriteFreeSegments();
         fDatimeM.Set();
@@ -507,6 +529,7 @@ void TFile::Close(Option_t *) {
         fD = -1;
     }
     fClosed = true;
+    fReader.reset();
     // As in ROOT, the objects of a closed file's directory go with it.
     DeleteObjects();
     if (gROOT) gROOT->GetListOfFiles()->Remove(this);

@@ -3,8 +3,11 @@
 #include "TAttAxis.h"
 #include "TAxis.h"
 #include "TCollection.h"
+#include "TDirectory.h"
 #include "TH1.h"
+#include "TH1I.h"
 #include "TH2.h"
+#include "TH2F.h"
 #include "TProfile.h"
 #include "TProfile2D.h"
 #include "base/ClassBuilder.h"
@@ -85,6 +88,9 @@ template <> struct Describe<TH1> {
                                                          "fBufferSize");
         c.Enum<&TH1::fBinStatErrOpt>("fBinStatErrOpt", "TH1::EBinErrorOpt",
                                      "option for bin statistical errors");
+        c.DirectoryAutoAdd([](TObject *o, TDirectory *dir) {
+            if (TH1::AddDirectoryStatus()) static_cast<TH1 *>(o)->SetDirectory(dir);
+        });
         c.AfterRead([](ReadContext &, void *o) {
             TH1 *h = static_cast<TH1 *>(o);
             h->fXaxis.SetParent(h);
@@ -113,6 +119,15 @@ template <> struct Describe<TH1D> {
     }
 };
 
+template <> struct Describe<TH1I> {
+    static constexpr const char *kName = "TH1I", *kTitle = "1-Dim histograms (one 32 bits integer per channel)";
+    static constexpr Version_t kVersion = versions::TH1I;
+    static void Build(ClassBuilder<TH1I> &c) {
+        c.Base<TH1>();
+        c.Base<TArrayI>();
+    }
+};
+
 template <> struct Describe<TH2> {
     static constexpr const char *kName = "TH2", *kTitle = "2-Dim histogram base class";
     static constexpr Version_t kVersion = versions::TH2;
@@ -131,6 +146,15 @@ template <> struct Describe<TH2D> {
     static void Build(ClassBuilder<TH2D> &c) {
         c.Base<TH2>();
         c.Base<TArrayD>();
+    }
+};
+
+template <> struct Describe<TH2F> {
+    static constexpr const char *kName = "TH2F", *kTitle = "2-Dim histograms (one float per channel)";
+    static constexpr Version_t kVersion = versions::TH2F;
+    static void Build(ClassBuilder<TH2F> &c) {
+        c.Base<TH2>();
+        c.Base<TArrayF>();
     }
 };
 
@@ -191,6 +215,12 @@ TClass *TH1D::Class() {
 TClass *TH2::Class() {
     return DescribedClass<TH2>();
 }
+TClass *TH1I::Class() {
+    return DescribedClass<TH1I>();
+}
+TClass *TH2F::Class() {
+    return DescribedClass<TH2F>();
+}
 TClass *TH2D::Class() {
     return DescribedClass<TH2D>();
 }
@@ -206,5 +236,7 @@ extern "C" const char rootlite_hist_classes = 0;
 static const rootlite::Registered<TH1F> registerTH1F;
 static const rootlite::Registered<TH1D> registerTH1D;
 static const rootlite::Registered<TH2D> registerTH2D;
+static const rootlite::Registered<TH1I> registerTH1I;
+static const rootlite::Registered<TH2F> registerTH2F;
 static const rootlite::Registered<TProfile> registerTProfile;
 static const rootlite::Registered<TProfile2D> registerTProfile2D;

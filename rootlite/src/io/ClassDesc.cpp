@@ -60,6 +60,13 @@ TClass *ClassDesc::Make(const std::string &name, const std::string &title, Versi
     return cl;
 }
 
+TClass *ClassDesc::MakeWithChecksum(const std::string &name, Version_t version, ClassDesc *desc,
+                                    UInt_t checksum) {
+    TClass *cl = Make(name, "", version, desc);
+    cl->fCheckSum = checksum;
+    return cl;
+}
+
 // --- object streaming ------------------------------------------------------------------------
 
 void StreamObject(WBuffer &b, const TClass &cl, const void *obj) {

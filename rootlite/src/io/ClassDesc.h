@@ -13,6 +13,7 @@
 #include <vector>
 
 class TObject;
+class TDirectory;
 
 namespace rootlite {
 
@@ -74,6 +75,8 @@ using ReadFn = void (*)(ReadContext &, void *obj, const FileElement &fe);
 using ObjectReadFn = bool (*)(ReadContext &, void *obj);
 // A new default object: its own address, and that of its TObject part.
 using NewFn = void *(*)(::TObject **asObject);
+// Registers an object read from a file with its directory (histograms and trees do).
+using DirectoryFn = void (*)(::TObject *obj, ::TDirectory *dir);
 
 struct Element {
     Kind kind = Kind::BasicType;
@@ -105,12 +108,16 @@ struct ClassDesc {
     ObjectReadFn afterRead = nullptr;  // runs once the members are read
     NewFn create = nullptr;            // a new default object, for objects read from files
     void (*destroy)(void *) = nullptr;
+    DirectoryFn autoAdd = nullptr;
     // ROOT's read rules for older versions of the class, stored with the StreamerInfos.
     std::vector<std::string> readRules;
 
     // Computes the checksum and the base list, and makes the TClass.
     static TClass *Make(const std::string &name, const std::string &title, Version_t version,
                         ClassDesc *desc);
+    // The same with the checksum a file recorded (descriptions kept from a file read back).
+    static TClass *MakeWithChecksum(const std::string &name, Version_t version, ClassDesc *desc,
+                                    UInt_t checksum);
 };
 
 // ROOT's class checksum (the algorithm of ROOT 6, with normalised type names).

@@ -35,6 +35,8 @@ constexpr Version_t TH1F = 2;
 constexpr Version_t TH1D = 2;
 constexpr Version_t TH2 = 4;
 constexpr Version_t TH2D = 3;
+constexpr Version_t TH1I = 2;
+constexpr Version_t TH2F = 3;
 constexpr Version_t TProfile = 7;
 constexpr Version_t TProfile2D = 8;
 // Functions as 6.04 to 6.08 wrote them: TF1 holds its formula as a TFormula object.

@@ -56,6 +56,53 @@ TClass *FindClass(const std::string &name) {
     return it == Registry().end() ? nullptr : it->second();
 }
 
+DirectoryFn FindDirectoryAutoAdd(const TClass *cl) {
+    if (!cl) return nullptr;
+    if (cl->Desc().autoAdd) return cl->Desc().autoAdd;
+    for (const Element &e : cl->Desc().elements)
+        if (e.kind == Kind::Base && e.cls)
+            if (DirectoryFn f = FindDirectoryAutoAdd(e.cls())) return f;
+    return nullptr;
+}
+
+TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why) {
+    static const std::pair<const char *, Kind> kKinds[] = {
+        {"TStreamerBase", Kind::Base},           {"TStreamerBasicType", Kind::BasicType},
+        {"TStreamerBasicPointer", Kind::BasicPointer}, {"TStreamerObject", Kind::Object},
+        {"TStreamerObjectAny", Kind::ObjectAny}, {"TStreamerObjectPointer", Kind::ObjectPointer},
+        {"TStreamerString", Kind::String},       {"TStreamerSTL", Kind::STL}};
+    auto *d = new ClassDesc;
+    for (const FileElement &f : info.elements) {
+        const std::pair<const char *, Kind> *k = nullptr;
+        for (const auto &kk : kKinds)
+            if (f.elementClass == kk.first) k = &kk;
+        if (!k) {
+            why = "its member " + f.name + " is described by a " + f.elementClass;
+            delete d;
+            return nullptr;
+        }
+        Element e;
+        e.kind = k->second;
+        e.name = f.name;
+        e.title = f.title;
+        e.typeName = f.typeName;
+        e.type = f.type;
+        e.size = f.size;
+        e.arrayLength = f.arrayLength;
+        e.arrayDim = f.arrayDim;
+        for (int i = 0; i < 5; ++i) e.maxIndex[i] = f.maxIndex[i];
+        e.baseVersion = f.baseVersion;
+        e.countName = f.countName;
+        e.countClass = f.countClass;
+        e.countVersion = f.countVersion;
+        e.stlType = f.stlType;
+        e.ctype = f.ctype;
+        d->elements.push_back(e);
+    }
+    return ClassDesc::MakeWithChecksum(info.name, static_cast<Version_t>(info.version), d,
+                                       info.checksum);
+}
+
 int BasicSize(int type) {
     switch (type) {
     case kChar: case kUChar: case kBool: return 1;

@@ -7,6 +7,7 @@
 // evolution does), a member it lacks is skipped. So objects of other ROOT versions of a class
 // (TH1 v8 of ROOT 6.14+, TTree v19 of ROOT 5) read as well as rootlite's own.
 
+#include "io/ClassDesc.h"
 #include "io/RBuffer.h"
 #include "io/StreamerInfoReader.h"
 
@@ -23,6 +24,13 @@ using ClassFn = TClass *(*)();
 // Classes that can be made from their name when a file names them.
 void RegisterClass(const char *name, ClassFn cls);
 TClass *FindClass(const std::string &name);
+
+// The class's or its nearest base's way of joining a directory when read (null: none).
+DirectoryFn FindDirectoryAutoAdd(const TClass *cl);
+
+// A class made from a file's description of it, so that a file opened for update keeps the
+// StreamerInfo of what it held. Null (with why) when an element cannot be written back.
+TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why);
 
 class ReadContext {
   public:

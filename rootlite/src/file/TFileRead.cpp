@@ -1,0 +1,189 @@
+// Files opened for reading ("READ") or for adding objects ("UPDATE"), and their keys.
+
+#include "TClass.h"
+#include "TError.h"
+#include "TFile.h"
+#include "TKey.h"
+#include "TROOT.h"
+#include "file/FileReader.h"
+#include "io/ClassDesc.h"
+#include "io/RBuffer.h"
+#include "io/ObjectReader.h"
+#include "io/StreamerInfoReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using rootlite::FileReader;
+
+
+bool TFile::OpenForReading(const char *fname, bool update) {
+    if (!fname || !*fname) {
+        Error("TFile::TFile", "file name is empty");
+        return false;
+    }
+    fRealName = fname;
+    struct stat st;
+    if (::stat(fname, &st) != 0) {
+        Error("TFile::TFile", "file %s does not exist", fname);
+        return false;
+    }
+    auto reader = std::make_unique<FileReader>();
+    std::string error;
+    if (!reader->Open(fname, error)) {
+        if (error == "not a ROOT file" || error == "file too short for a ROOT file")
+            Error("TFile::Init", "%s not a ROOT file", fname);
+        else
+            Error("TFile::Init", "%s: %s", fname, error.c_str());
+        return false;
+    }
+    const rootlite::FileHeader &h = reader->Header();
+    const rootlite::DirectoryHeader &top = reader->Top();
+    fCompress = h.compress;
+    fBEGIN = h.begin;
+    fEND = reader->WasClosed() ? h.end : reader->Size();
+    fSeekFree = h.seekFree;
+    fNbytesFree = h.nbytesFree;
+    fSeekInfo = h.seekInfo;
+    fNbytesInfo = h.nbytesInfo;
+    std::memcpy(fUUID, h.uuid + 2, 16);
+    fSeekDir = h.begin;
+    fSeekParent = 0;
+    fSeekKeys = top.seekKeys;
+    fNbytesKeys = top.nbytesKeys;
+    fNbytesName = top.nbytesName;
+    fDatimeC.Set(top.datimeC);
+    fDatimeM.Set(top.datimeM);
+    SetTitle(reader->TopKey().title.c_str());
+
+    fInfos = std::make_unique<rootlite::FileStreamerInfos>();
+    rootlite::KeyHeader info;
+    std::vector<uint8_t> payload;
+    if (fSeekInfo > 0 && reader->ReadKey(fSeekInfo, info, error) &&
+        reader->ReadObject(info, payload, error)) {
+        if (!fInfos->Parse(payload.data(), payload.size(), static_cast<uint32_t>(info.keylen), error))
+            Warning("TFile::ReadStreamerInfo", "%s: %s", fname, error.c_str());
+    } else if (reader->WasClosed()) {
+        Warning("TFile::ReadStreamerInfo", "%s: no StreamerInfo record (%s)", fname, error.c_str());
+    }
+    fReader = std::move(reader);
+
+    if (fReader->WasClosed()) {
+        LoadKeys(fSeekKeys);
+    } else {
+        Warning("TFile::Init", "file %s probably not closed, trying to recover", fname);
+        const std::vector<rootlite::KeyHeader> keys = fReader->Recover();
+        if (keys.empty()) {
+            Error("TFile::Init", "file %s has no keys that could be recovered", fname);
+            fReader.reset();
+            return false;
+        }
+        for (const rootlite::KeyHeader &k : keys) {
+            auto *key = new TKey;
+            key->SetName(k.name.c_str());
+            key->SetTitle(k.title.c_str());
+            key->fClassName = k.className.c_str();
+            key->fCycle = k.cycle;
+            key->fNbytes = k.nbytes;
+            key->fObjlen = k.objlen;
+            key->fKeylen = k.keylen;
+            key->fVersion = k.version;
+            key->fSeekKey = k.seekKey ? k.seekKey : k.at;
+            key->fSeekPdir = k.seekPdir;
+            key->fDatime.Set(k.datime);
+            key->fMotherDir = this;
+            // Newer cycles first, as in a keys list.
+            InsertKeyBefore(key, FindKey(k.name.c_str()));
+        }
+        Warning("TFile::Init", "successfully recovered %d keys", fKeys->GetSize());
+    }
+    if (!update) {
+        fReadOnly = true;
+        return true;
+    }
+    return OpenForUpdate();
+}
+
+void TFile::ls(Option_t *option) const {
+    TROOT::IndentLevel();
+    std::printf("%s**\t\t%s\t%s\n", ClassName(), GetName(), GetTitle());
+    TROOT::IncreaseDirLevel();
+    TDirectoryFile::ls(option);
+    TROOT::DecreaseDirLevel();
+    std::fflush(stdout);
+}
+
+// --- keys -------------------------------------------------------------------------------------
+
+TObject *TKey::ReadObj() {
+    return fMotherDir ? fMotherDir->ReadKeyObject(this) : nullptr;
+}
+
+TDirectory *TKey::GetMotherDir() const {
+    return fMotherDir;
+}
+
+void TKey::ls(Option_t *) const {
+    TROOT::IndentLevel();
+    std::printf("KEY: %s\t%s;%d\t%s\n", GetClassName(), GetName(), GetCycle(), GetTitle());
+    std::fflush(stdout);
+}
+
+void TKey::ls(Bool_t current) const {
+    TROOT::IndentLevel();
+    std::printf("KEY: %s\t%s;%d\t%s%s\n", GetClassName(), GetName(), GetCycle(), GetTitle(),
+                current ? " [current cycle]" : " [backup cycle]");
+    std::fflush(stdout);
+}
+
+// New records go where the free-segments record stood (the last record of a closed file);
+// the old keys list, StreamerInfo and free-segments records become free space, and the file
+// keeps the descriptions of every class it held.
+bool TFile::OpenForUpdate() {
+    if (!fReader->WasClosed()) {
+        Error("TFile::TFile", "file %s was not closed properly; it is not opened for update",
+              fRealName.c_str());
+        return false;
+    }
+    fD = ::open(fRealName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fD < 0) {
+        SysError("TFile::TFile", "file %s can not be opened for writing", fRealName.c_str());
+        return false;
+    }
+    const rootlite::FileHeader &h = fReader->Header();
+    std::string error;
+    rootlite::KeyHeader freeKey;
+    std::vector<uint8_t> payload;
+    if (h.seekFree > 0 && fReader->ReadKey(h.seekFree, freeKey, error) &&
+        fReader->ReadObject(freeKey, payload, error)) {
+        rootlite::RBuffer b(payload.data(), payload.size());
+        while (b.Left() >= 10 && b.Ok()) {
+            const Short_t v = b.I16();
+            const Long64_t first = v > 1000 ? b.I64() : b.I32();
+            const Long64_t last = v > 1000 ? b.I64() : b.I32();
+            if (b.Ok() && first < h.end) FreeRange(first, std::min(last, h.end - 1));
+        }
+        fEND = h.seekFree;
+    } else {
+        fEND = h.end;
+    }
+    if (fSeekKeys > 0) FreeRange(fSeekKeys, fSeekKeys + fNbytesKeys - 1);
+    if (fSeekInfo > 0) FreeRange(fSeekInfo, fSeekInfo + fNbytesInfo - 1);
+    fNbytesBegin = fReader->TopKey().nbytes;
+    for (const rootlite::FileClassInfo &info : fInfos->All()) {
+        std::string why;
+        if (TClass *cl = rootlite::ClassFromFileInfo(info, why))
+            fKeptInfos.push_back(cl);
+        else
+            Warning("TFile::TFile", "%s: the description of class %s cannot be kept (%s)",
+                    fRealName.c_str(), info.name.c_str(), why.c_str());
+    }
+    SetCompressionSettings(h.compress);
+    fOut.reserve(kWriteBehind);
+    return true;
+}
