@@ -132,6 +132,13 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     virtual void SetCells(Int_t ncells) = 0;
     void Build();
     Bool_t StatOverflowsNow() const { return fgStatOverflows; }
+    // Adds a fill at x with weight w to the running sums.
+    void AddStats(Double_t w, Double_t x) {
+        fTsumw += w;
+        fTsumw2 += w * w;
+        fTsumwx += w * x;
+        fTsumwx2 += w * x * x;
+    }
     static Bool_t fgStatOverflows;
 
     Int_t fNcells = 0;

@@ -28,6 +28,13 @@ class TH2 : public TH1 {
     TH2(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
         Int_t nbinsy, Double_t ylow, Double_t yup);
     TH1D *DoProjection(bool onX, const char *name, Int_t first, Int_t last) const;
+    // Adds a fill at (x, y) with weight w to the running sums.
+    void AddStats(Double_t w, Double_t x, Double_t y) {
+        TH1::AddStats(w, x);
+        fTsumwy += w * y;
+        fTsumwy2 += w * y * y;
+        fTsumwxy += w * x * y;
+    }
 
     Double_t fScalefactor = 1;
     Double_t fTsumwy = 0;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,4 +245,73 @@ TEST_F(NoDirectory, ProfilesKeepRawSums) {
     EXPECT_DOUBLE_EQ(q.GetBinEntries(q.GetBin(2, 1)), 2);
     EXPECT_DOUBLE_EQ(q.GetBinContent(q.GetBin(2, 1)), 7);
     EXPECT_NEAR(q.GetMean(3), (3 + 5 + 14) / 4.0, 1e-12);
+}
+
+// Statistics recomputed from the bins (after ResetStats) take in the flow bins exactly when
+// TH1::StatOverflows is on, for every kind of histogram alike (ROOT's TProfile2D does so too).
+// The points sit at bin centres, so the recomputed sums equal those of the points themselves.
+TEST_F(NoDirectory, RecomputedStatisticsCountFlowBinsOnlyWhenAsked) {
+    struct Point {
+        double x, y, v, w;
+    };
+    // Two bins of width 1 from 0 on each axis: centres 0.5 and 1.5, flow centres -0.5 and 2.5.
+    const std::vector<Point> points = {
+        {0.5, 0.5, 3, 1}, {-0.5, 1.5, 5, 2}, {2.5, 2.5, 7, 1}, {1.5, -0.5, 2, 1}, {1.5, 1.5, 4, 3}};
+    auto inRange = [](double c) { return c > 0 && c < 2; };
+    struct Kind {
+        const char *name;
+        int dims;     // axes the statistics follow
+        bool profile; // a value per point (sums of w*v and w*v^2 follow the moments)
+        int nstat;
+    };
+    const Kind kinds[] = {{"TH1D", 1, false, 4},
+                          {"TH2D", 2, false, 7},
+                          {"TProfile", 1, true, 6},
+                          {"TProfile2D", 2, true, 9}};
+    for (bool overflows : {false, true}) {
+        for (const Kind &k : kinds) {
+            SCOPED_TRACE(std::string(k.name) + (overflows ? " with flows" : " without flows"));
+            TH1::StatOverflows(overflows);
+            std::unique_ptr<TH1> h;
+            if (std::string(k.name) == "TH1D") h.reset(new TH1D("h", "", 2, 0, 2));
+            if (std::string(k.name) == "TH2D") h.reset(new TH2D("h", "", 2, 0, 2, 2, 0, 2));
+            if (std::string(k.name) == "TProfile") h.reset(new TProfile("h", "", 2, 0, 2));
+            if (std::string(k.name) == "TProfile2D")
+                h.reset(new TProfile2D("h", "", 2, 0, 2, 2, 0, 2));
+            double want[9] = {0};
+            for (const Point &p : points) {
+                if (k.dims == 1 && !k.profile) h->Fill(p.x, p.w);
+                if (k.dims == 2 && !k.profile) h->Fill(p.x, p.y, p.w);
+                if (k.dims == 1 && k.profile) static_cast<TProfile *>(h.get())->Fill(p.x, p.v, p.w);
+                if (k.dims == 2 && k.profile)
+                    static_cast<TProfile2D *>(h.get())->Fill(p.x, p.y, p.v, p.w);
+                const bool in = inRange(p.x) && (k.dims == 1 || inRange(p.y));
+                if (!in && !overflows) continue;
+                want[0] += p.w;
+                want[1] += p.w * p.w;
+                want[2] += p.w * p.x;
+                want[3] += p.w * p.x * p.x;
+                int at = 4;
+                if (k.dims == 2) {
+                    want[4] += p.w * p.y;
+                    want[5] += p.w * p.y * p.y;
+                    want[6] += p.w * p.x * p.y;
+                    at = 7;
+                }
+                if (k.profile) {
+                    want[at] += p.w * p.v;
+                    want[at + 1] += p.w * p.v * p.v;
+                }
+            }
+            double filled[TH1::kNstat] = {0}, recomputed[TH1::kNstat] = {0};
+            h->GetStats(filled);
+            h->ResetStats();
+            h->GetStats(recomputed);
+            for (int i = 0; i < k.nstat; ++i) {
+                EXPECT_NEAR(filled[i], want[i], 1e-9) << "running sum " << i;
+                EXPECT_NEAR(recomputed[i], want[i], 1e-9) << "recomputed sum " << i;
+            }
+        }
+    }
+    TH1::StatOverflows(kFALSE);
 }

@@ -6,6 +6,7 @@
 #include "TError.h"
 #include "TROOT.h"
 #include "TVirtualPad.h"
+#include "hist/Stats.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,19 +143,7 @@ Int_t TH1::FindBin(Double_t x, Double_t y, Double_t z) {
 }
 
 Int_t TH1::Fill(Double_t x) {
-    fEntries++;
-    const Int_t bin = fXaxis.FindBin(x);
-    if (bin < 0) return -1;
-    AddBinContent(bin);
-    if (fSumw2.fN) ++fSumw2.fArray[bin];
-    if (bin == 0 || bin > fXaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    ++fTsumw;
-    ++fTsumw2;
-    fTsumwx += x;
-    fTsumwx2 += x * x;
-    return bin;
+    return TH1::Fill(x, 1.0);
 }
 
 Int_t TH1::Fill(Double_t x, Double_t w) {
@@ -165,13 +154,8 @@ Int_t TH1::Fill(Double_t x, Double_t w) {
     if (!fSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
     if (fSumw2.fN) fSumw2.fArray[bin] += w * w;
     AddBinContent(bin, w);
-    if (bin == 0 || bin > fXaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    fTsumw += w;
-    fTsumw2 += w * w;
-    fTsumwx += w * x;
-    fTsumwx2 += w * x * x;
+    if (rootlite::IsFlowBin(fXaxis, bin) && !StatOverflowsNow()) return -1;
+    AddStats(w, x);
     return bin;
 }
 
@@ -222,19 +206,11 @@ void TH1::GetStats(Double_t *stats) const {
     if ((fTsumw == 0 && fEntries > 0) || fXaxis.TestBit(TAxis::kAxisRange)) {
         for (Int_t i = 0; i < 4; ++i)
             stats[i] = 0;
-        Int_t first = fXaxis.GetFirst(), last = fXaxis.GetLast();
-        if (StatOverflowsNow() && !fXaxis.TestBit(TAxis::kAxisRange)) {
-            if (first == 1) first = 0;
-            if (last == fXaxis.GetNbins()) last += 1;
-        }
-        for (Int_t bin = first; bin <= last; ++bin) {
-            const Double_t x = fXaxis.GetBinCenter(bin);
-            const Double_t w = RetrieveBinContent(bin);
+        const rootlite::StatRange r = rootlite::StatBins(fXaxis, StatOverflowsNow());
+        for (Int_t bin = r.first; bin <= r.last; ++bin) {
             const Double_t err = std::fabs(GetBinError(bin));
-            stats[0] += w;
-            stats[1] += err * err;
-            stats[2] += w * x;
-            stats[3] += w * x * x;
+            rootlite::AddMoments(stats, RetrieveBinContent(bin), err * err,
+                                 fXaxis.GetBinCenter(bin));
         }
     } else {
         stats[0] = fTsumw;

@@ -4,6 +4,7 @@
 #include "TDirectory.h"
 #include "TError.h"
 #include "TROOT.h"
+#include "hist/Stats.h"
 
 #include <cmath>
 
@@ -31,24 +32,7 @@ Int_t TH2::Fill(Double_t) {
 }
 
 Int_t TH2::Fill(Double_t x, Double_t y) {
-    fEntries++;
-    const Int_t binx = fXaxis.FindBin(x);
-    const Int_t biny = fYaxis.FindBin(y);
-    if (binx < 0 || biny < 0) return -1;
-    const Int_t bin = biny * (fXaxis.GetNbins() + 2) + binx;
-    if (fSumw2.fN) ++fSumw2.fArray[bin];
-    AddBinContent(bin);
-    if (binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    ++fTsumw;
-    ++fTsumw2;
-    fTsumwx += x;
-    fTsumwx2 += x * x;
-    fTsumwy += y;
-    fTsumwy2 += y * y;
-    fTsumwxy += x * y;
-    return bin;
+    return TH2::Fill(x, y, 1.0);
 }
 
 Int_t TH2::Fill(Double_t x, Double_t y, Double_t w) {
@@ -60,16 +44,9 @@ Int_t TH2::Fill(Double_t x, Double_t y, Double_t w) {
     if (!fSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
     if (fSumw2.fN) fSumw2.fArray[bin] += w * w;
     AddBinContent(bin, w);
-    if (binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    fTsumw += w;
-    fTsumw2 += w * w;
-    fTsumwx += w * x;
-    fTsumwx2 += w * x * x;
-    fTsumwy += w * y;
-    fTsumwy2 += w * y * y;
-    fTsumwxy += w * x * y;
+    const bool flow = rootlite::IsFlowBin(fXaxis, binx) || rootlite::IsFlowBin(fYaxis, biny);
+    if (flow && !StatOverflowsNow()) return -1;
+    AddStats(w, x, y);
     return bin;
 }
 
@@ -78,32 +55,14 @@ void TH2::GetStats(Double_t *stats) const {
         fYaxis.TestBit(TAxis::kAxisRange)) {
         for (Int_t i = 0; i < 7; ++i)
             stats[i] = 0;
-        Int_t fx = fXaxis.GetFirst(), lx = fXaxis.GetLast();
-        Int_t fy = fYaxis.GetFirst(), ly = fYaxis.GetLast();
-        if (StatOverflowsNow()) {
-            if (!fXaxis.TestBit(TAxis::kAxisRange)) {
-                if (fx == 1) fx = 0;
-                if (lx == fXaxis.GetNbins()) lx += 1;
-            }
-            if (!fYaxis.TestBit(TAxis::kAxisRange)) {
-                if (fy == 1) fy = 0;
-                if (ly == fYaxis.GetNbins()) ly += 1;
-            }
-        }
-        for (Int_t by = fy; by <= ly; ++by) {
-            const Double_t y = fYaxis.GetBinCenter(by);
-            for (Int_t bx = fx; bx <= lx; ++bx) {
+        const rootlite::StatRange rx = rootlite::StatBins(fXaxis, StatOverflowsNow());
+        const rootlite::StatRange ry = rootlite::StatBins(fYaxis, StatOverflowsNow());
+        for (Int_t by = ry.first; by <= ry.last; ++by) {
+            for (Int_t bx = rx.first; bx <= rx.last; ++bx) {
                 const Int_t bin = GetBin(bx, by);
-                const Double_t x = fXaxis.GetBinCenter(bx);
-                const Double_t w = RetrieveBinContent(bin);
                 const Double_t err = std::fabs(GetBinError(bin));
-                stats[0] += w;
-                stats[1] += err * err;
-                stats[2] += w * x;
-                stats[3] += w * x * x;
-                stats[4] += w * y;
-                stats[5] += w * y * y;
-                stats[6] += w * x * y;
+                rootlite::AddMoments(stats, RetrieveBinContent(bin), err * err,
+                                     fXaxis.GetBinCenter(bx), fYaxis.GetBinCenter(by));
             }
         }
     } else {

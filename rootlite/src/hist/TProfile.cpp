@@ -2,6 +2,7 @@
 #include "TProfile2D.h"
 
 #include "TError.h"
+#include "hist/Stats.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,15 @@ void keepBinSumw2(TArrayD &binSumw2, const TArrayD &binEntries, Int_t ncells, Bo
     binSumw2.Set(ncells);
     for (Int_t bin = 0; bin < ncells; ++bin)
         binSumw2.fArray[bin] = binEntries.fArray[bin];
+}
+
+// Adds value v with weight w to a profile bin's sums.
+void addToBin(Double_t *sumwv, Double_t *sumwv2, TArrayD &binSumw2, TArrayD &binEntries, Int_t bin,
+              Double_t v, Double_t w) {
+    sumwv[bin] += w * v;
+    sumwv2[bin] += w * v * v;
+    if (binSumw2.fN) binSumw2.fArray[bin] += w * w;
+    binEntries.fArray[bin] += w;
 }
 
 } // namespace
@@ -103,18 +113,10 @@ Int_t TProfile::Fill(Double_t x, Double_t y, Double_t w) {
     fEntries++;
     const Int_t bin = fXaxis.FindBin(x);
     if (bin < 0) return -1;
-    fArray[bin] += w * y;
-    fSumw2.fArray[bin] += w * y * y;
     if (!fBinSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
-    if (fBinSumw2.fN) fBinSumw2.fArray[bin] += w * w;
-    fBinEntries.fArray[bin] += w;
-    if (bin == 0 || bin > fXaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    fTsumw += w;
-    fTsumw2 += w * w;
-    fTsumwx += w * x;
-    fTsumwx2 += w * x * x;
+    addToBin(fArray, fSumw2.fArray, fBinSumw2, fBinEntries, bin, y, w);
+    if (rootlite::IsFlowBin(fXaxis, bin) && !StatOverflowsNow()) return -1;
+    AddStats(w, x);
     fTsumwy += w * y;
     fTsumwy2 += w * y * y;
     return bin;
@@ -149,19 +151,11 @@ void TProfile::GetStats(Double_t *stats) const {
     if (fTsumw == 0 || fXaxis.TestBit(TAxis::kAxisRange)) {
         for (Int_t i = 0; i < 6; ++i)
             stats[i] = 0;
-        Int_t first = fXaxis.GetFirst(), last = fXaxis.GetLast();
-        if (StatOverflowsNow() && !fXaxis.TestBit(TAxis::kAxisRange)) {
-            if (first == 1) first = 0;
-            if (last == fXaxis.GetNbins()) last += 1;
-        }
-        for (Int_t bin = first; bin <= last; ++bin) {
+        const rootlite::StatRange r = rootlite::StatBins(fXaxis, StatOverflowsNow());
+        for (Int_t bin = r.first; bin <= r.last; ++bin) {
             const Double_t w = fBinEntries.fArray[bin];
-            const Double_t w2 = fBinSumw2.fN ? fBinSumw2.fArray[bin] : w;
-            const Double_t x = fXaxis.GetBinCenter(bin);
-            stats[0] += w;
-            stats[1] += w2;
-            stats[2] += w * x;
-            stats[3] += w * x * x;
+            rootlite::AddMoments(stats, w, fBinSumw2.fN ? fBinSumw2.fArray[bin] : w,
+                                 fXaxis.GetBinCenter(bin));
             stats[4] += fArray[bin];
             stats[5] += fSumw2.fArray[bin];
         }
@@ -242,21 +236,11 @@ Int_t TProfile2D::Fill(Double_t x, Double_t y, Double_t z, Double_t w) {
     const Int_t biny = fYaxis.FindBin(y);
     if (binx < 0 || biny < 0) return -1;
     const Int_t bin = GetBin(binx, biny);
-    fArray[bin] += w * z;
-    fSumw2.fArray[bin] += w * z * z;
     if (!fBinSumw2.fN && w != 1.0 && !TestBit(kIsNotW)) Sumw2();
-    if (fBinSumw2.fN) fBinSumw2.fArray[bin] += w * w;
-    fBinEntries.fArray[bin] += w;
-    if (binx == 0 || binx > fXaxis.GetNbins() || biny == 0 || biny > fYaxis.GetNbins()) {
-        if (!StatOverflowsNow()) return -1;
-    }
-    fTsumw += w;
-    fTsumw2 += w * w;
-    fTsumwx += w * x;
-    fTsumwx2 += w * x * x;
-    fTsumwy += w * y;
-    fTsumwy2 += w * y * y;
-    fTsumwxy += w * x * y;
+    addToBin(fArray, fSumw2.fArray, fBinSumw2, fBinEntries, bin, z, w);
+    const bool flow = rootlite::IsFlowBin(fXaxis, binx) || rootlite::IsFlowBin(fYaxis, biny);
+    if (flow && !StatOverflowsNow()) return -1;
+    AddStats(w, x, y);
     fTsumwz += w * z;
     fTsumwz2 += w * z * z;
     return bin;
@@ -286,20 +270,15 @@ void TProfile2D::GetStats(Double_t *stats) const {
     if (fTsumw == 0 || fXaxis.TestBit(TAxis::kAxisRange) || fYaxis.TestBit(TAxis::kAxisRange)) {
         for (Int_t i = 0; i < 9; ++i)
             stats[i] = 0;
-        for (Int_t by = fYaxis.GetFirst(); by <= fYaxis.GetLast(); ++by) {
-            const Double_t y = fYaxis.GetBinCenter(by);
-            for (Int_t bx = fXaxis.GetFirst(); bx <= fXaxis.GetLast(); ++bx) {
+        // The flow bins count as in TProfile and TH2 (and ROOT's TProfile2D).
+        const rootlite::StatRange rx = rootlite::StatBins(fXaxis, StatOverflowsNow());
+        const rootlite::StatRange ry = rootlite::StatBins(fYaxis, StatOverflowsNow());
+        for (Int_t by = ry.first; by <= ry.last; ++by) {
+            for (Int_t bx = rx.first; bx <= rx.last; ++bx) {
                 const Int_t bin = GetBin(bx, by);
                 const Double_t w = fBinEntries.fArray[bin];
-                const Double_t w2 = fBinSumw2.fN ? fBinSumw2.fArray[bin] : w;
-                const Double_t x = fXaxis.GetBinCenter(bx);
-                stats[0] += w;
-                stats[1] += w2;
-                stats[2] += w * x;
-                stats[3] += w * x * x;
-                stats[4] += w * y;
-                stats[5] += w * y * y;
-                stats[6] += w * x * y;
+                rootlite::AddMoments(stats, w, fBinSumw2.fN ? fBinSumw2.fArray[bin] : w,
+                                     fXaxis.GetBinCenter(bx), fYaxis.GetBinCenter(by));
                 stats[7] += fArray[bin];
                 stats[8] += fSumw2.fArray[bin];
             }
