@@ -41,7 +41,8 @@ struct Outcome {
 // Spawns the tool (or a command line that runs it), stdin from stdin_fd when given, and
 // waits at most timeout_s seconds; on_start sees the pid and the stdout read end.
 Outcome spawn(const std::vector<std::string> &argv, const std::string &cwd = "", int stdin_fd = -1,
-          double timeout_s = 120, const std::function<void(pid_t, int)> &on_start = {}) {
+              double timeout_s = 120, const std::function<void(pid_t, int)> &on_start = {},
+              const std::vector<std::string> &env = {}) {
     Outcome r;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return r;
@@ -54,6 +55,8 @@ Outcome spawn(const std::vector<std::string> &argv, const std::string &cwd = "",
         close(err[0]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         putenv(const_cast<char *>("TZ=UTC"));
+        for (const std::string &e : env)
+            putenv(const_cast<char *>(e.c_str()));
         std::vector<char *> a;
         for (const std::string &s : argv)
             a.push_back(const_cast<char *>(s.c_str()));
@@ -563,6 +566,36 @@ TEST_F(Interrupted, RunThatShrinksDuringTheConversionIsAReadError) {
     EXPECT_NE(r.err.find(" of 150000 could not be read\n"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(root), kOld);
     EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+}
+
+TEST(ReadError, WhileCountingAndWhileConverting) {
+    // The run is read in 1 MB pieces: its 90 MB are counted in about 90 reads, then read again.
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string run = tmp.file("run.orv"), root = tmp.file("RootFiles/run.root");
+    make_run(run, 150000);
+    mkdir(tmp.file("RootFiles").c_str(), 0777);
+    struct Case {
+        const char *what;
+        int call;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"while counting", 3, "Quindle: no ROOT file written: data file " + run + " could not be read\n"},
+        {"while converting", 130, "Quindle: no ROOT file written: data file " + run + ": event "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_file(root, kOld));
+        const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, {},
+                                {std::string("LD_PRELOAD=") + QUINDLE_FAILING_READ,
+                                 "QUINDLE_TEST_FAIL_PATH=" + run,
+                                 "QUINDLE_TEST_FAIL_CALL=" + std::to_string(c.call)});
+        EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(read_file(root), kOld);
+        EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+    }
 }
 
 TEST(Concurrent, SameRunTwiceAndTwoRunsOfOneNameIntoOneFolder) {
