@@ -31,6 +31,7 @@ bench: configure
 	$(BUILD)/bench/tree/bench_tree
 	$(BUILD)/bench/pedestals/bench_pedestals
 	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
+	$(BUILD)/bench/campaign/bench_campaign $(BUILD)/quindle-campaign
 
 # PREFIX any folder you may write to; DESTDIR stages the tree for a package.
 install: all libs

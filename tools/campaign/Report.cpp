@@ -89,8 +89,9 @@ void print_table(const std::vector<Run> &runs, double seconds) {
                     static_cast<int>(we), ev.c_str(), sec, size_text(r.bytes).c_str(),
                     status_text(r).c_str());
     }
-    std::printf("%zu runs: %zu converted, %zu skipped, %zu failed in %.1f s\n", runs.size(), n[1],
-                n[2], n[3] + n[0], seconds);
+    std::printf("%zu runs: %zu converted, %zu skipped, %zu failed", runs.size(), n[1], n[2], n[3]);
+    if (n[0]) std::printf(", %zu pending", n[0]);
+    std::printf(" in %.1f s\n", seconds);
     std::fflush(stdout);
 }
 

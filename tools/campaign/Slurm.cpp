@@ -149,6 +149,72 @@ std::string result_path(const std::string &output) {
     return output + ".result";
 }
 
+namespace {
+
+// Writes the run list and the job script into dir and submits the array; the job id, or
+// empty after a message.
+std::string submit(const std::vector<Run *> &todo, const Options &opt, const SlurmOptions &so,
+                   const std::string &dir, const std::string &id) {
+    std::string list;
+    for (const Run *r : todo)
+        list += absolute(r->path) + "\n";
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::cerr << "Error! Cannot create " << dir << ": " << std::strerror(errno) << std::endl;
+        return std::string();
+    }
+    if (!write_file(dir + "/runs.list", list, 0644) ||
+        !write_file(dir + "/job.sh", job_script(dir, id, opt, so.per_task), 0755)) {
+        std::cerr << "Error! Cannot write into " << dir << std::endl;
+        return std::string();
+    }
+    const size_t tasks = (todo.size() + so.per_task - 1) / so.per_task;
+    std::vector<std::string> args = {"sbatch", "--parsable", "--job-name=quindle-campaign",
+                                     "--array=0-" + std::to_string(tasks - 1),
+                                     "--output=" + dir + "/task-%A_%a.log", "--chdir=" + dir};
+    if (!so.partition.empty()) args.push_back("--partition=" + so.partition);
+    if (!so.time.empty()) args.push_back("--time=" + so.time);
+    if (!so.mem.empty()) args.push_back("--mem=" + so.mem);
+    args.insert(args.end(), so.extra.begin(), so.extra.end());
+    args.push_back(dir + "/job.sh");
+    std::string out;
+    const int rc = run_program(args, out);
+    // --parsable prints "jobid" or "jobid;cluster"
+    const std::string job = trim(out).substr(0, trim(out).find(';'));
+    if (rc != 0 || job.empty()) {
+        std::cerr << "Error! sbatch refused the campaign (exit " << rc << ")" << std::endl;
+        return std::string();
+    }
+    if (!opt.quiet)
+        std::cerr << "Submitted job array " << job << ": " << todo.size() << " runs in " << tasks
+                  << " tasks; job script and logs in " << dir << std::endl;
+    return job;
+}
+
+// Each run's row from its task's result file; a missing or older result means the task
+// never finished that run.
+void collect(const std::vector<Run *> &todo, const Options &opt, const SlurmOptions &so,
+             const std::string &dir, const std::string &id, const std::string &job) {
+    for (size_t i = 0; i < todo.size(); ++i) {
+        Run &r = *todo[i];
+        Run got;
+        std::string gotId;
+        const std::string task = job + "_" + std::to_string(i / so.per_task);
+        if (read_result(result_path(output_path(absolute(r.path), opt.extpath)), got, gotId) &&
+            gotId == id) {
+            r.status = got.status;
+            r.reason = got.reason;
+            r.events = got.events;
+            r.seconds = got.seconds;
+            r.bytes = got.bytes;
+        } else {
+            r.status = Status::Failed;
+            r.reason = "no result from task " + task + " (see " + dir + "/task-" + task + ".log)";
+        }
+    }
+}
+
+} // namespace
+
 int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptions &so) {
     if (!in_path("sbatch")) {
         std::cerr << "Error! --slurm needs Slurm's sbatch, and no sbatch was found in PATH. "
@@ -156,77 +222,36 @@ int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptio
                   << std::endl;
         return 1;
     }
+    // The tasks run elsewhere, in another folder: every path they see is absolute.
     Options opt = opt_in;
     opt.quindle = absolute(opt.quindle);
     if (!opt.extpath.empty()) opt.extpath = absolute(opt.extpath);
     std::vector<Run *> todo;
-    std::string list;
     for (Run &r : runs)
-        if (r.status == Status::Pending) {
-            todo.push_back(&r);
-            list += absolute(r.path) + "\n";
-        }
+        if (r.status == Status::Pending) todo.push_back(&r);
     const auto start = std::chrono::steady_clock::now();
     if (!todo.empty()) {
         const std::string dir = so.dir.empty() ? default_dir() : absolute(so.dir);
-        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-            std::cerr << "Error! Cannot create " << dir << ": " << std::strerror(errno) << std::endl;
-            return 1;
-        }
         char host[256] = "";
         gethostname(host, sizeof host - 1);
         const std::string id = std::string(host) + "-" + std::to_string(getpid()) + "-" +
                                std::to_string(std::time(nullptr));
-        if (!write_file(dir + "/runs.list", list, 0644) ||
-            !write_file(dir + "/job.sh", job_script(dir, id, opt, so.per_task), 0755)) {
-            std::cerr << "Error! Cannot write into " << dir << std::endl;
-            return 1;
-        }
-        const size_t tasks = (todo.size() + so.per_task - 1) / so.per_task;
-        std::vector<std::string> args = {"sbatch", "--parsable", "--job-name=quindle-campaign",
-                                         "--array=0-" + std::to_string(tasks - 1),
-                                         "--output=" + dir + "/task-%A_%a.log", "--chdir=" + dir};
-        if (!so.partition.empty()) args.push_back("--partition=" + so.partition);
-        if (!so.time.empty()) args.push_back("--time=" + so.time);
-        if (!so.mem.empty()) args.push_back("--mem=" + so.mem);
-        args.insert(args.end(), so.extra.begin(), so.extra.end());
-        args.push_back(dir + "/job.sh");
-        std::string out;
-        const int rc = run_program(args, out);
-        const std::string job = trim(out).substr(0, trim(out).find(';'));
-        if (rc != 0 || job.empty()) {
-            std::cerr << "Error! sbatch refused the campaign (exit " << rc << ")" << std::endl;
-            return 1;
-        }
-        if (!opt.quiet)
-            std::cerr << "Submitted job array " << job << ": " << todo.size() << " runs in " << tasks
-                      << " tasks; job script and logs in " << dir << std::endl;
-        if (!so.wait) return 0;
-        if (!wait_for(job, opt.quiet)) return 1;
-        if (!opt.quiet && isatty(STDERR_FILENO)) std::fprintf(stderr, "\r%60s\r", "");
-        for (size_t i = 0; i < todo.size(); ++i) {
-            Run &r = *todo[i];
-            Run got;
-            std::string gotId;
-            const std::string task = job + "_" + std::to_string(i / so.per_task);
-            if (read_result(result_path(output_path(absolute(r.path), opt.extpath)), got, gotId) &&
-                gotId == id) {
-                r.status = got.status;
-                r.reason = got.reason;
-                r.events = got.events;
-                r.seconds = got.seconds;
-                r.bytes = got.bytes;
-            } else {
-                r.status = Status::Failed;
-                r.reason = "no result from task " + task + " (see " + dir + "/task-" + task + ".log)";
-            }
+        const std::string job = submit(todo, opt, so, dir, id);
+        if (job.empty()) return 1;
+        if (so.wait) {
+            if (!wait_for(job, opt.quiet)) return 1;
+            if (!opt.quiet && isatty(STDERR_FILENO)) std::fprintf(stderr, "\r%60s\r", "");
+            collect(todo, opt, so, dir, id, job);
+        } else {
+            for (size_t i = 0; i < todo.size(); ++i)
+                todo[i]->reason = "submitted as task " + job + "_" + std::to_string(i / so.per_task);
         }
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (opt.json) print_json(runs);
     else if (!opt.quiet) print_table(runs, secs);
     for (const Run &r : runs)
-        if (r.status != Status::Converted && r.status != Status::Skipped) return 1;
+        if (r.status == Status::Failed) return 1;
     return 0;
 }
 
@@ -245,9 +270,10 @@ int slurm_task(const std::string &list, long index, int per_task, const std::str
         std::cerr << "Error! Task " << index << " has no runs in " << list << std::endl;
         return 1;
     }
-    // As many conversions at once as Slurm gave the task processors.
+    // Unless told, as many conversions at once as Slurm gave the task processors: a batch
+    // task must not take the whole node.
     const char *cpus = std::getenv("SLURM_CPUS_PER_TASK");
-    opt.jobs = cpus && std::atoi(cpus) > 0 ? std::atoi(cpus) : 1;
+    if (opt.jobs == 0) opt.jobs = cpus && std::atoi(cpus) > 0 ? std::atoi(cpus) : 1;
     plan(mine, opt);
     bool ok = true;
     auto save = [&](const Run &r) {

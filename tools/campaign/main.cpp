@@ -50,6 +50,11 @@ void usage(std::ostream &o) {
          "      --slurm-dir=DIR   where the job script, run list and task logs go\n"
          "                        (default: a new quindle-campaign-DATE-PID folder here)\n"
          "\n"
+         "Batch task (what the Slurm job script runs; any batch system can run it):\n"
+         "      --task-index=N --list=FILE [--per-task=K] [--campaign-id=ID] [-j N]\n"
+         "                        converts runs N*K .. N*K+K-1 of FILE and writes NAME.root.result\n"
+         "                        beside each ROOT file (-j defaults to $SLURM_CPUS_PER_TASK or 1)\n"
+         "\n"
          "Exit status: 0 when every run was converted or skipped, 1 when any failed,\n"
          "2 for a wrong command line.\n";
 }
@@ -71,9 +76,17 @@ enum LongOnly {
     kSlurmDir, kTaskIndex, kCampaignId
 };
 
-} // namespace
+struct CommandLine {
+    Options opt;
+    SlurmOptions so;
+    bool slurm = false;
+    long task = -1; // an array task of a Slurm campaign
+    std::string id;
+    std::vector<std::string> lists;
+};
 
-int main(int argc, char **argv) {
+// Fills cl from the options; -1 to go on, or the exit status.
+int parse(int argc, char **argv, CommandLine &cl) {
     static const option longs[] = {
         {"jobs", required_argument, nullptr, 'j'},     {"output", required_argument, nullptr, 'o'},
         {"recursive", no_argument, nullptr, 'r'},      {"list", required_argument, nullptr, 'l'},
@@ -90,12 +103,9 @@ int main(int argc, char **argv) {
         {"task-index", required_argument, nullptr, kTaskIndex},
         {"campaign-id", required_argument, nullptr, kCampaignId},
         {nullptr, 0, nullptr, 0}};
-    Options opt;
-    SlurmOptions so;
-    bool slurm = false;
-    long task = -1, v = 0;
-    std::string id;
-    std::vector<std::string> lists;
+    Options &opt = cl.opt;
+    SlurmOptions &so = cl.so;
+    long v = 0;
     int c;
     while ((c = getopt_long(argc, argv, "j:o:rl:fnqhV", longs, nullptr)) != -1) {
         switch (c) {
@@ -108,7 +118,7 @@ int main(int argc, char **argv) {
             opt.extpath = optarg;
             break;
         case 'r': opt.recursive = true; break;
-        case 'l': lists.push_back(optarg); break;
+        case 'l': cl.lists.push_back(optarg); break;
         case 'f': opt.force = true; break;
         case 'n': opt.dry_run = true; break;
         case 'q': opt.quiet = true; break;
@@ -116,7 +126,7 @@ int main(int argc, char **argv) {
         case 'V': std::cout << "quindle-campaign " QUINDLE_VERSION << std::endl; return 0;
         case kQuindle: opt.quindle = optarg; break;
         case kJson: opt.json = true; break;
-        case kSlurm: slurm = true; break;
+        case kSlurm: cl.slurm = true; break;
         case kWait: so.wait = true; break;
         case kPerTask:
             if (!number(optarg, 1, 1000000, v)) return wrong("--per-task needs a number from 1");
@@ -129,19 +139,33 @@ int main(int argc, char **argv) {
         case kSlurmDir: so.dir = optarg; break;
         case kTaskIndex:
             if (!number(optarg, 0, LONG_MAX / 2, v)) return wrong("--task-index needs a number");
-            task = v;
+            cl.task = v;
             break;
-        case kCampaignId: id = optarg; break;
+        case kCampaignId: cl.id = optarg; break;
         default: return wrong("unknown option or missing value");
         }
     }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    CommandLine cl;
+    const int early = parse(argc, argv, cl);
+    if (early >= 0) return early;
+    Options &opt = cl.opt;
+    const SlurmOptions &so = cl.so;
+    const bool slurm = cl.slurm;
+    const long task = cl.task;
+    const std::vector<std::string> &lists = cl.lists;
     if (so.wait && !slurm) return wrong("--wait goes with --slurm");
     if (opt.quindle.empty()) opt.quindle = self_dir() + "/Quindle";
     if (access(opt.quindle.c_str(), X_OK) != 0)
         return wrong("cannot run " + opt.quindle + " (give Quindle's place with --quindle)");
     if (task >= 0) {
         if (lists.size() != 1) return wrong("--task-index needs one --list");
-        return slurm_task(lists[0], task, so.per_task, id, opt);
+        return slurm_task(lists[0], task, so.per_task, cl.id, opt);
     }
     if (optind == argc && lists.empty()) return wrong("no run given");
 
