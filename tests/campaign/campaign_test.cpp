@@ -81,8 +81,8 @@ struct FailCase {
 TEST(CampaignSafety, FailedAttemptsKeepTheEarlierGoodFile) {
     const FailCase cases[] = {
         {"exit 1 after a partial file",
-         "head -c 5000 /dev/urandom > \"$out\"\necho 'Error! disk full' >&2\nexit 1",
-         "exit 1: Error! disk full"},
+         "head -c 5000 /dev/urandom > \"$out\"\necho 'Quindle: no ROOT file written: disk full' >&2\nexit 1",
+         "exit 1: no ROOT file written: disk full"},
         {"exit 1, last error on standard output", "echo 'Error! Could not create the ROOT file'\nexit 1",
          "exit 1: Error! Could not create the ROOT file"},
         {"exit 0 with a cut file", "head -c 100000 \"$GOOD\" > \"$out\"\nexit 0",
@@ -137,6 +137,21 @@ TEST(CampaignSafety, WarningsOfASuccessfulConversionAreShown) {
     EXPECT_EQ(rows[0].at("status"), "converted");
     EXPECT_EQ(rows[0].at("reason"), "Warning: the last event is cut short");
     EXPECT_EQ(rows[0].at("events"), std::to_string(n)) << "no count on standard output: read from the file";
+
+    // Quindle itself on a run whose last event is cut short: converted, with its warning.
+    orvgen::Config cfg;
+    cfg.events = 40;
+    cfg.truncate_last = true;
+    orvgen::RunTruth truth;
+    ASSERT_EQ(orvgen::write_run(dir.file("cut.orv"), cfg, &truth), 0);
+    const ProgramResult cut = run_campaign({"--json", dir.file("cut.orv")});
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    const std::vector<JsonRow> cutRows = parse_rows(cut.out);
+    ASSERT_EQ(cutRows.size(), 1u);
+    EXPECT_EQ(cutRows[0].at("status"), "converted");
+    EXPECT_EQ(cutRows[0].at("events"), std::to_string(truth.reader_events));
+    EXPECT_EQ(truth.reader_events, 39);
+    EXPECT_EQ(cutRows[0].at("reason").substr(0, 9), "warning: ") << cutRows[0].at("reason");
 }
 
 // Conversions decided before anything runs, each with its table row.

@@ -69,16 +69,18 @@ munged -F --force --key-file="$tmp/munge.key" --socket="$tmp/munge.socket" \
     --pid-file="$tmp/munged.pid" --log-file="$tmp/munged.log" --seed-file="$tmp/munged.seed" >/dev/null 2>&1 &
 pids="$pids $!"
 
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# Two free ports, taken together so that they differ.
+ports=$(python3 -c 'import socket
+a, b = socket.socket(), socket.socket()
+a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])')
 host=$(hostname -s)
 mkdir -p "$tmp/state" "$tmp/spool"
 cat > "$tmp/slurm.conf" <<CONF
 ClusterName=quindletest
 SlurmctldHost=$host(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=${ports% *}
+SlurmdPort=${ports#* }
 CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 SlurmUser=root
 SlurmdUser=root
@@ -118,7 +120,7 @@ slurmd -D -f "$SLURM_CONF" >/dev/null 2>&1 &
 pids="$pids $!"
 i=0
 until [ "$(sinfo -h -o %T 2>/dev/null)" = idle ]; do
-    i=$((i + 1)); [ $i -lt 300 ] || fail "the node did not come up"; sleep 0.1
+    i=$((i + 1)); [ $i -lt 600 ] || fail "the node did not come up: $(sinfo -h -o %T 2>&1)"; sleep 0.1
 done
 echo "Slurm up after $((i / 10)) s: $(sinfo -h -o '%P %D %c %T')"
 if command -v ss >/dev/null 2>&1; then
@@ -140,7 +142,8 @@ done
 
 # The local campaign first; its files are moved aside so that the Slurm campaign writes the
 # very same names (a ROOT file holds the name it was written under).
-"$campaign" -j 4 -o "$work/out" "$work"/runs/*.orv > "$work/local.table" || fail "local campaign failed"
+"$campaign" -j 4 -o "$work/out" "$work"/runs/*.orv > "$work/local.table" ||
+    { cat "$work/local.table"; fail "local campaign failed"; }
 mv "$work/out/RootFiles" "$work/local"
 
 "$campaign" --slurm --wait --per-task 3 --slurm-dir "$work/job" --time 10 \

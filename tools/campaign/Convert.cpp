@@ -115,15 +115,9 @@ std::vector<std::string> lines_of(int fd) {
     return out;
 }
 
-bool has_word(const std::string &line, const char *word) {
-    std::string low = line;
-    for (char &c : low)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return low.find(word) != std::string::npos;
-}
-
-// What Quindle said: the event count on standard output, its closing line on standard error
-// (or its last error line) for a reason.
+// What Quindle said: the event count on standard output, and its closing line on standard
+// error ("Quindle: wrote FILE with N events[; warning: ...]" or "Quindle: no ROOT file
+// written: REASON"), or failing that its last error line, for the reason.
 void read_logs(Job &job, std::string &said) {
     static const std::string kEvents = "Number of events in the Orvella file: ";
     for (const std::string &l : lines_of(job.out)) {
@@ -133,7 +127,18 @@ void read_logs(Job &job, std::string &said) {
             said = l;
     }
     const std::vector<std::string> err = lines_of(job.err);
-    if (!err.empty()) said = err.back();
+    if (err.empty()) return;
+    said = err.back();
+    if (said.compare(0, 9, "Quindle: ") == 0) said.erase(0, 9);
+}
+
+// A successful conversion's warning, from "warning" on; empty without one.
+std::string warning_in(const std::string &said) {
+    std::string low = said;
+    for (char &c : low)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = low.find("warning");
+    return at == std::string::npos ? std::string() : said.substr(at);
 }
 
 // Puts the earlier good file back after a failed attempt, or drops it after a good one.
@@ -166,7 +171,7 @@ void finish(Job &job, int wstatus) {
         r.reason = "output incomplete: " + why;
     } else {
         r.status = Status::Converted;
-        r.reason = has_word(said, "warning") ? said : "";
+        r.reason = warning_in(said);
         struct stat st;
         if (stat(r.output.c_str(), &st) == 0) r.bytes = st.st_size;
         if (r.events < 0) r.events = root_nevents(r.output, why);
