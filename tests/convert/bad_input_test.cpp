@@ -330,6 +330,15 @@ TEST(BadInput, Table) {
              EXPECT_FALSE(exists(d + "/pwned"));
              EXPECT_FALSE(exists(d + "/pwned2"));
          }},
+        {"an external path that starts with a dash is a folder, not an option",
+         [](const std::string &d) {
+             make_run(d + "/run.orv");
+             mkdir((d + "/--info -x").c_str(), 0777);
+             return std::vector<std::string>{d + "/run.orv", "--info -x"};
+         },
+         0, "Setting output to: mkdir --info -x/RootFiles\n",
+         [](const std::string &) { return wrote("--info -x/RootFiles/run.root", 20) + "\n"; },
+         [](const std::string &d) { expect_complete(d + "/--info -x/RootFiles/run.root"); }},
         {"output folder that cannot be created",
          [](const std::string &d) {
              make_run(d + "/run.orv");
