@@ -4,6 +4,8 @@
 #include "TObject.h"
 #include "TString.h"
 
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 // Collections hold plain pointers; an owning collection deletes its heap elements.
@@ -38,9 +40,18 @@ class TCollection : public TObject {
     void RecursiveRemove(TObject *obj) override;
     void Print(Option_t *option = "") const override;
 
-    // Range-for over the objects, null slots skipped: for (TObject *o : *collection).
+    // The two ways to walk a collection, both skipping empty slots: range-for,
+    //   for (TObject *o : *collection) ...
+    // and ROOT's TIter (below). Both walk the slots by index, so removing the current object
+    // while walking does not invalidate them.
     class Iterator {
       public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TObject *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = TObject *const *;
+        using reference = TObject *;
+
         Iterator(const TCollection *c, Int_t i) : fCol(c), fIdx(i) { Skip(); }
         TObject *operator*() const { return fCol->SlotAt(fIdx); }
         Iterator &operator++() {
@@ -48,6 +59,12 @@ class TCollection : public TObject {
             Skip();
             return *this;
         }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator &o) const { return fIdx == o.fIdx; }
         bool operator!=(const Iterator &o) const { return fIdx != o.fIdx; }
 
       private:
@@ -64,7 +81,6 @@ class TCollection : public TObject {
   protected:
     friend class TIter;
     virtual void RemoveAllNoDelete() = 0;
-    virtual std::vector<TObject *> Snapshot() const = 0;
     // Number of slots an iteration walks (null slots are skipped).
     virtual Int_t Slots() const { return fSize; }
     virtual TObject *SlotAt(Int_t i) const { return At(i); }
@@ -97,12 +113,8 @@ class TList : public TSeqCollection {
     Int_t IndexOf(const TObject *obj) const;
     const char *GetOption(Int_t idx) const;
 
-    std::vector<TObject *>::const_iterator begin() const { return fObjs.begin(); }
-    std::vector<TObject *>::const_iterator end() const { return fObjs.end(); }
-
   protected:
     void RemoveAllNoDelete() override;
-    std::vector<TObject *> Snapshot() const override { return fObjs; }
 
   private:
     std::vector<TObject *> fObjs;
@@ -131,7 +143,6 @@ class TObjArray : public TSeqCollection {
 
   protected:
     void RemoveAllNoDelete() override;
-    std::vector<TObject *> Snapshot() const override;
     Int_t Slots() const override { return GetAbsLast() + 1; }
     TObject *SlotAt(Int_t i) const override { return fCont[i]; }
 

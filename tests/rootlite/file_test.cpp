@@ -9,21 +9,20 @@
 #include "TKey.h"
 #include "TNamed.h"
 #include "TROOT.h"
+#include "file/BigFileThreshold.h"
 #include "file/Record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <memory>
 #include <string>
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
-namespace rootlite::testing {
-void SetBigFileThreshold(Long64_t bytes);
-}
 
 namespace {
 
@@ -187,7 +186,7 @@ TEST(File, SixtyFourBitLayoutPastTheThreshold) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.file("big.root");
-    rootlite::testing::SetBigFileThreshold(3000);
+    auto lowThreshold = std::make_unique<rootlite::testing::BigFileThreshold>(3000);
     TFile *f = TFile::Open(path.c_str(), "RECREATE", "", 0);
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 6; ++i)
@@ -195,7 +194,7 @@ TEST(File, SixtyFourBitLayoutPastTheThreshold) {
     f->Write();
     f->Close();
     delete f;
-    rootlite::testing::SetBigFileThreshold(2000000000);
+    lowThreshold.reset();
 
     rootread::File r;
     expectSound(r, path, 3000);

@@ -9,6 +9,7 @@
 #include "TH2.h"
 #include "TProfile.h"
 #include "TProfile2D.h"
+#include "file/BigFileThreshold.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,9 +18,6 @@
 
 #include <sys/statvfs.h>
 
-namespace rootlite::testing {
-void SetBigFileThreshold(Long64_t bytes);
-}
 
 namespace {
 
@@ -274,11 +272,10 @@ int main(int argc, char **argv) {
     }
     {
         // The 64-bit layout (header, keys, directory, free segments) on a small file.
-        rootlite::testing::SetBigFileThreshold(3000);
+        const rootlite::testing::BigFileThreshold small(3000);
         Expect ex;
         ok = write_histograms(dir + "/biglayout.root", 1, ex) && ex.save(dir + "/biglayout.json") &&
              ok;
-        rootlite::testing::SetBigFileThreshold(2000000000);
     }
     {
         Expect ex;

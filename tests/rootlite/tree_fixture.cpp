@@ -7,14 +7,12 @@
 #include "TFile.h"
 #include "TROOT.h"
 #include "TTree.h"
+#include "file/BigFileThreshold.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace rootlite::testing {
-void SetBigFileThreshold(Long64_t bytes);
-}
 
 namespace {
 
@@ -152,9 +150,10 @@ int main(int argc, char **argv) {
     const std::string dir = argv[1];
     bool ok = write_trees(dir + "/trees.root", 1, dir + "/trees.json");
     ok = write_trees(dir + "/trees_raw.root", 0, dir + "/trees_raw.json") && ok;
-    rootlite::testing::SetBigFileThreshold(20000);
-    ok = write_trees(dir + "/trees_big.root", 1, dir + "/trees_big.json") && ok;
-    rootlite::testing::SetBigFileThreshold(2000000000);
+    {
+        const rootlite::testing::BigFileThreshold small(20000);
+        ok = write_trees(dir + "/trees_big.root", 1, dir + "/trees_big.json") && ok;
+    }
     ok = write_memory_tree(dir + "/trees_memory.root", dir + "/trees_memory.json") && ok;
     if (!ok) std::fprintf(stderr, "could not write the tree fixtures into %s\n", dir.c_str());
     return ok ? 0 : 1;

@@ -13,14 +13,14 @@ const char *TCollection::GetName() const {
 
 TObject *TCollection::FindObject(const char *name) const {
     if (!name) return nullptr;
-    for (TObject *obj : Snapshot())
-        if (obj && std::strcmp(obj->GetName(), name) == 0) return obj;
+    for (TObject *obj : *this)
+        if (std::strcmp(obj->GetName(), name) == 0) return obj;
     return nullptr;
 }
 
 TObject *TCollection::FindObject(const TObject *obj) const {
-    for (TObject *o : Snapshot())
-        if (o && o == obj) return o;
+    for (TObject *o : *this)
+        if (o == obj) return o;
     return nullptr;
 }
 
@@ -34,7 +34,7 @@ void TCollection::Clear(Option_t *) {
 
 void TCollection::Delete(Option_t *) {
     // Detach first: a deleted element may try to remove itself from this collection.
-    std::vector<TObject *> objs = Snapshot();
+    std::vector<TObject *> objs(begin(), end());
     RemoveAllNoDelete();
     for (TObject *obj : objs)
         if (obj && obj->IsOnHeap() && obj->TestBit(kNotDeleted)) delete obj;
@@ -49,8 +49,8 @@ void TCollection::RecursiveRemove(TObject *obj) {
 void TCollection::Print(Option_t *) const {
     std::printf("Collection name='%s', class='%s', size=%d\n", GetName(), ClassName(),
                 GetEntries());
-    for (TObject *obj : Snapshot())
-        if (obj) obj->Print();
+    for (TObject *obj : *this)
+        obj->Print();
     std::fflush(stdout);
 }
 
@@ -153,10 +153,6 @@ Int_t TObjArray::GetEntries() const {
 void TObjArray::RemoveAllNoDelete() {
     fCont.clear();
     fSize = 0;
-}
-
-std::vector<TObject *> TObjArray::Snapshot() const {
-    return fCont;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "TError.h"
 #include "TKey.h"
 #include "TROOT.h"
+#include "file/BigFileThreshold.h"
 #include "file/Compression.h"
 #include "file/FileReader.h"
 #include "file/Record.h"
@@ -61,12 +62,11 @@ Long64_t gBigFileThreshold = TFile::kStartBigFile;
 } // namespace
 
 namespace testing {
-// Lets tests exercise the 64-bit layout without writing 2 GB.
-void SetBigFileThreshold(Long64_t bytes) {
+BigFileThreshold::BigFileThreshold(Long64_t bytes) : fSaved(gBigFileThreshold) {
     gBigFileThreshold = bytes;
 }
-Long64_t BigFileThreshold() {
-    return gBigFileThreshold;
+BigFileThreshold::~BigFileThreshold() {
+    gBigFileThreshold = fSaved;
 }
 } // namespace testing
 

@@ -1,0 +1,26 @@
+#ifndef ROOTLITE_FILE_BIGFILETHRESHOLD_H
+#define ROOTLITE_FILE_BIGFILETHRESHOLD_H
+
+#include "RtypesCore.h"
+
+namespace rootlite {
+namespace testing {
+
+// Lets tests exercise the 64-bit layout without writing 2 GB: while a guard lives, files
+// switch to 64-bit seeks from `bytes` on; the guard restores the threshold it found, also
+// when a test stops early.
+class BigFileThreshold {
+  public:
+    explicit BigFileThreshold(Long64_t bytes);
+    ~BigFileThreshold();
+    BigFileThreshold(const BigFileThreshold &) = delete;
+    BigFileThreshold &operator=(const BigFileThreshold &) = delete;
+
+  private:
+    Long64_t fSaved;
+};
+
+} // namespace testing
+} // namespace rootlite
+
+#endif
