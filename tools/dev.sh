@@ -11,7 +11,7 @@ need_pkgs=""
 want_cmd() { command -v "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $2"; }
 want_pkg() { dpkg -s "$1" >/dev/null 2>&1 || need_pkgs="$need_pkgs $1"; }
 
-want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev; want_pkg libisal-dev; want_pkg libgsl-dev; want_cmd pkg-config pkg-config
+want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev; want_pkg libdeflate-dev; want_pkg libgsl-dev; want_cmd pkg-config pkg-config
 want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 # Canvases: cairo paints, X11 windows, ROOT's Helvetica as Liberation Sans (DejaVu as fallback).
 want_pkg libcairo2-dev; want_pkg libx11-dev; want_pkg fonts-liberation; want_pkg fonts-dejavu-core
@@ -48,11 +48,11 @@ test)
         npm install --prefix build/jsroot --ignore-scripts --no-audit --no-fund jsroot@7 >/dev/null
     fi
     make check
-    # The build without ISA-L: its compressor and the conversion tests, in a folder of its own.
+    # The build without libdeflate: its compressor and the conversion tests, in a folder of its own.
     cmake -S . -B build/zlib-only -DROOTLITE_ZLIB_ONLY=ON -DQUINDLE_BENCH=OFF \
         -DQUINDLE_JSROOT_MAIN="$top/build/jsroot/node_modules/jsroot/modules/main.mjs" >/dev/null
     cmake --build build/zlib-only -j "$(nproc)" >/dev/null
-    (cd build/zlib-only && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Conversion|convert|rootlite')
+    (cd build/zlib-only && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|Conversion|convert|rootlite')
     ;;
 *)
     echo "usage: tools/dev.sh sample|test" >&2

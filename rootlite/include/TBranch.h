@@ -11,6 +11,7 @@
 
 class TTree;
 class TFile;
+class TKey;
 
 namespace rootlite {
 struct PendingBasket;
@@ -31,8 +32,15 @@ class TBranch : public TNamed, public TAttFill {
     // Writes the pending basket, if it holds entries.
     virtual Int_t FlushBaskets();
     Long64_t GetEntries() const { return fEntries; }
-    Long64_t GetTotBytes(Option_t * = "") const { return fTotBytes; }
-    Long64_t GetZipBytes(Option_t * = "") const { return fZipBytes; }
+    // Both count the baskets on file; those still being compressed are written first.
+    Long64_t GetTotBytes(Option_t * = "") const {
+        DrainFile();
+        return fTotBytes;
+    }
+    Long64_t GetZipBytes(Option_t * = "") const {
+        DrainFile();
+        return fZipBytes;
+    }
     // ROOT's figure for Print: the bytes on file before compression plus this branch's own
     // serialisation, pending basket included.
     Long64_t GetTotalSize(Option_t *option = "") const;
@@ -41,9 +49,15 @@ class TBranch : public TNamed, public TAttFill {
     Int_t GetEntryOffsetLen() const { return fEntryOffsetLen; }
     Int_t GetCompressionSettings() const { return fCompress; }
     Int_t GetSplitLevel() const { return fSplitLevel; }
-    const std::vector<Int_t> &GetBasketBytes() const { return fBasketBytes; }
+    const std::vector<Int_t> &GetBasketBytes() const {
+        DrainFile();
+        return fBasketBytes;
+    }
     const std::vector<Long64_t> &GetBasketEntry() const { return fBasketEntry; }
-    const std::vector<Long64_t> &GetBasketSeek() const { return fBasketSeek; }
+    const std::vector<Long64_t> &GetBasketSeek() const {
+        DrainFile();
+        return fBasketSeek;
+    }
     TObjArray *GetListOfLeaves() { return &fLeaves; }
     TObjArray *GetListOfBranches() { return &fBranches; }
     TTree *GetTree() const { return fTree; }
@@ -61,8 +75,11 @@ class TBranch : public TNamed, public TAttFill {
     TBranch(TTree *tree, const char *name, const char *title, void *address,
             rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
     bool WriteBasket();
-    bool WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file, Int_t &nbytes,
-                           Long64_t &seek);
+    // Hands the basket to the file; fBasketBytes[number] and fBasketSeek[number] are set once
+    // it is on file.
+    bool WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file);
+    static void BasketWritten(void *branch, int64_t number, const TKey &key, bool ok);
+    void DrainFile() const;
     void SerialiseEntry();
     int BasketKeyLength() const;
 
@@ -91,6 +108,7 @@ class TBranch : public TNamed, public TAttFill {
     std::vector<std::unique_ptr<rootlite::PendingBasket>>
         fKept;                     //! full baskets of a tree without a file
     bool fHadBasket = false;       //! a basket was ever started
+    Int_t fInFlight = 0;           //! baskets handed to the file, not yet on it
     mutable int fBasketKeylen = 0; //! key length of this branch's baskets
 
     static Int_t fgCount;

@@ -10,9 +10,11 @@
 #include <vector>
 
 namespace rootlite {
+class ByteBuf;
 class Compressor;
 class FileReader;
 class FileStreamerInfos;
+class RecordQueue;
 class WBuffer;
 struct RecordOptions;
 } // namespace rootlite
@@ -69,6 +71,20 @@ class TFile : public TDirectoryFile {
     // The same for a payload already in one piece (baskets).
     bool WriteRecord(TKey &key, const uint8_t *payload, size_t len,
                      const rootlite::RecordOptions &opt);
+    // Appends a record whose key has the 64-bit form (baskets), compressed by a worker thread
+    // when the file has workers. The payload's bytes are taken (payload gets a buffer of the
+    // same kind back, emptied). done runs on this thread once the record is on file, with the
+    // key's record fields filled; records reach the file in the order they were submitted.
+    using RecordDone = void (*)(void *ctx, int64_t tag, const TKey &key, bool ok);
+    bool SubmitRecord(const TKey &key, const rootlite::RecordOptions &opt,
+                      rootlite::ByteBuf &payload, RecordDone done, void *ctx, int64_t tag);
+    // Writes every submitted record; afterwards all their done calls have run.
+    void DrainRecords();
+    // Threads that compress each file's records (rootlite): 0 compresses on the writing thread,
+    // -1 (the default) lets ROOTLITE_WORKERS or the CPUs available decide. For files opened
+    // from then on.
+    static void SetCompressionWorkers(Int_t n);
+    Int_t GetCompressionWorkers() const { return fWorkers; }
     // Classes whose objects went into this file; their StreamerInfos are written on Close.
     void AddClasses(const rootlite::WBuffer &payload);
     // Marks a record's bytes [first, last] as free.
@@ -116,6 +132,9 @@ class TFile : public TDirectoryFile {
     Long64_t fOutStart = 0;
     std::vector<uint8_t> fZipped; // compressed payload, reused
     std::unique_ptr<rootlite::Compressor> fCompressor;
+    Int_t fWorkers = 0;
+    std::unique_ptr<rootlite::RecordQueue> fQueue; // started by the first submitted record
+    bool CommitOldest(bool wait);
 
     ROOTLITE_CLASS(TFile)
 };

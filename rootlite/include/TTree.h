@@ -56,8 +56,9 @@ class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker
 
     Long64_t GetEntries() const { return fEntries; }
     Long64_t GetEntriesFast() const { return fEntries; }
-    Long64_t GetTotBytes() const { return fTotBytes; }
-    Long64_t GetZipBytes() const { return fZipBytes; }
+    // Both count the baskets on file; those still being compressed are written first.
+    Long64_t GetTotBytes() const;
+    Long64_t GetZipBytes() const;
     Long64_t GetAutoFlush() const { return fAutoFlush; }
     TObjArray *GetListOfBranches() { return &fBranches; }
     TObjArray *GetListOfLeaves() { return &fLeaves; }

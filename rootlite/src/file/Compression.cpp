@@ -3,8 +3,8 @@
 #include "io/Buffer.h"
 
 #include <zlib.h>
-#ifdef ROOTLITE_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
 #endif
 
 #include <algorithm>
@@ -89,40 +89,25 @@ class ZlibCompressor : public DeflateCompressor {
     bool fReady = false;
 };
 
-#ifdef ROOTLITE_HAVE_ISAL
-// ISA-L has levels 0 to 3; on basket bytes its level 1 is about 3.4 times as fast as zlib's
-// and no larger, so ROOT's levels map onto its 1 (fast) to 3 (smallest).
-class IsalCompressor : public DeflateCompressor {
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+// libdeflate's output is a function of the input and the level alone, whichever thread and
+// whatever it compressed before, so files are the same for any number of workers. On basket
+// bytes its level 1 is about 2.4 times as fast as zlib's and 4 % smaller.
+class LibdeflateCompressor : public DeflateCompressor {
   public:
-    explicit IsalCompressor(int level) : fLevel(level <= 1 ? 1 : level == 2 ? 2 : 3) {
-        static const uint32_t kWork[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
-                                         ISAL_DEF_LVL3_DEFAULT};
-        fWork.reset(new uint8_t[kWork[fLevel]]);
-        fWorkSize = kWork[fLevel];
+    explicit LibdeflateCompressor(int level)
+        : fC(libdeflate_alloc_compressor(level < 1 ? 1 : level > 12 ? 12 : level)) {}
+    ~LibdeflateCompressor() override {
+        if (fC) libdeflate_free_compressor(fC);
     }
 
   protected:
     size_t DeflateInto(const uint8_t *src, size_t n, uint8_t *dst, size_t cap) override {
-        isal_zstream z;
-        isal_deflate_stateless_init(&z);
-        z.level = static_cast<uint32_t>(fLevel);
-        z.level_buf = fWork.get();
-        z.level_buf_size = fWorkSize;
-        z.gzip_flag = IGZIP_ZLIB;
-        z.end_of_stream = 1;
-        z.flush = NO_FLUSH;
-        z.next_in = const_cast<uint8_t *>(src);
-        z.avail_in = static_cast<uint32_t>(n);
-        z.next_out = dst;
-        z.avail_out = static_cast<uint32_t>(std::min<size_t>(cap, 0xFFFFFFFFu));
-        if (isal_deflate_stateless(&z) != COMP_OK) return 0; // did not fit
-        return z.total_out;
+        return fC ? libdeflate_zlib_compress(fC, src, n, dst, cap) : 0;
     }
 
   private:
-    int fLevel;
-    std::unique_ptr<uint8_t[]> fWork;
-    uint32_t fWorkSize = 0;
+    libdeflate_compressor *fC;
 };
 #endif
 
@@ -143,39 +128,43 @@ void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize) {
 std::unique_ptr<Compressor> MakeCompressor(int settings) {
     const int level = settings % 100;
     if (level <= 0) return nullptr;
-#ifdef ROOTLITE_HAVE_ISAL
-    return std::make_unique<IsalCompressor>(level);
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+    return std::make_unique<LibdeflateCompressor>(level);
 #else
     return std::make_unique<ZlibCompressor>(level);
 #endif
 }
 
 const char *CompressionLibrary() {
-#ifdef ROOTLITE_HAVE_ISAL
-    return "isa-l";
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+    return "libdeflate";
 #else
     return "zlib";
 #endif
 }
 
-bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out) {
+size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, size_t cap) {
+    size_t at = 0;
     for (size_t done = 0; done < n;) {
         const size_t len = std::min(kMaxBlock, n - done);
-        const size_t at = out.size();
         // A block is only worth keeping if header and data together are smaller than the input.
-        if (len <= kBlockHeader) return false;
-        out.resize(at + len);
+        if (len <= kBlockHeader || at + len > cap) return 0;
         const size_t csize =
-            c.Compress(src + done, len, out.data() + at + kBlockHeader, len - kBlockHeader - 1);
-        if (csize == 0) {
-            out.resize(at);
-            return false;
-        }
-        frame(out.data() + at, c, csize, len);
-        out.resize(at + kBlockHeader + csize);
+            c.Compress(src + done, len, dst + at + kBlockHeader, len - kBlockHeader - 1);
+        if (csize == 0) return 0;
+        frame(dst + at, c, csize, len);
+        at += kBlockHeader + csize;
         done += len;
     }
-    return true;
+    return at;
+}
+
+bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    const size_t got = CompressInto(src, n, c, out.data() + at, n);
+    out.resize(got ? at + got : at);
+    return got > 0;
 }
 
 bool CompressPayload(const WBuffer &payload, Compressor &c,

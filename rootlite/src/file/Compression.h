@@ -34,9 +34,9 @@ class Compressor {
 };
 
 // The compressor for a file's compression setting (100 * algorithm + level); null for level 0.
-// Every algorithm writes zlib streams: with ISA-L where the build found it, else with zlib.
+// Every algorithm writes zlib streams: with libdeflate where the build found it, else zlib.
 std::unique_ptr<Compressor> MakeCompressor(int settings);
-// The library MakeCompressor uses: "isa-l" or "zlib".
+// The library MakeCompressor uses: "libdeflate" or "zlib".
 const char *CompressionLibrary();
 
 constexpr size_t kMaxBlock = 0xFFFFFF;
@@ -47,7 +47,11 @@ constexpr size_t kBlockHeader = 9;
 bool CompressPayload(const WBuffer &payload, Compressor &c,
                      const std::function<bool(const uint8_t *, size_t)> &sink);
 
-// The same for a contiguous buffer; appends the framed blocks to out. False if not shrinking.
+// The same for a contiguous buffer into dst (capacity cap, at least n for any chance): the
+// framed size, or 0 when a block does not shrink or the blocks do not fit.
+size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, size_t cap);
+
+// The same, appending the framed blocks to out. False if not shrinking.
 bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out);
 
 } // namespace rootlite

@@ -41,6 +41,8 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
         Error("TDirectoryFile::WriteTObject", "Directory %s is not writable", GetName());
         return 0;
     }
+    // Baskets still being compressed change their trees' bookkeeping when they reach the file.
+    fFile->DrainRecords();
     std::string opt(option ? option : "");
     std::transform(opt.begin(), opt.end(), opt.begin(),
                    [](unsigned char c) { return std::tolower(c); });

@@ -37,6 +37,9 @@
 #include "file/Compression.h"
 #include "file/FileReader.h"
 #include "file/Record.h"
+#include "file/RecordQueue.h"
+#include "file/Workers.h"
+#include "io/ByteBuf.h"
 #include "file/StreamerInfo.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
@@ -105,6 +108,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
     fFile = this;
     fSeekDir = fBEGIN;
     SetCompressionSettings(compress);
+    fWorkers = rootlite::CompressionWorkers();
     std::string opt(option ? option : "");
     std::transform(opt.begin(), opt.end(), opt.begin(),
                    [](unsigned char c) { return std::toupper(c); });
@@ -197,8 +201,80 @@ void TFile::SetCompressionSettings(Int_t settings) {
                 "compression algorithm %d is not available, zlib is used instead", algorithm);
         settings = 100 + settings % 100;
     }
+    DrainRecords();
+    fQueue.reset(); // its workers compress for the old setting
     fCompress = settings;
     fCompressor = rootlite::MakeCompressor(fCompress);
+}
+
+void TFile::SetCompressionWorkers(Int_t n) {
+    rootlite::SetCompressionWorkers(n);
+}
+
+bool TFile::SubmitRecord(const TKey &key, const RecordOptions &opt, rootlite::ByteBuf &payload,
+                         RecordDone done, void *ctx, int64_t tag) {
+    if (!IsOpen() || fWriteError) {
+        payload.clear();
+        return false;
+    }
+    if (fWorkers <= 0 || !fCompressor || !opt.alwaysBig) {
+        TKey k(key.GetName(), key.GetTitle(), key.GetClassName(), key.GetCycle(),
+               key.GetSeekPdir());
+        const bool ok = WriteRecord(k, payload.data(), payload.size(), opt);
+        payload.clear();
+        done(ctx, tag, k, ok);
+        return ok;
+    }
+    if (!fQueue) {
+        // Two records in flight per worker keep them busy while the oldest is committed.
+        constexpr size_t kSlotBytes = 64 * 1024;
+        fQueue.reset(new rootlite::RecordQueue(fWorkers, fCompress,
+                                               2 * static_cast<size_t>(fWorkers) + 2, kSlotBytes));
+    }
+    while (CommitOldest(false)) {
+    }
+    while (fQueue->Full())
+        CommitOldest(true);
+    rootlite::RecordQueue::Job &j = fQueue->Next();
+    j.className = key.GetClassName();
+    j.name = key.GetName();
+    j.title = key.GetTitle();
+    j.cycle = key.GetCycle();
+    j.seekPdir = key.GetSeekPdir();
+    j.opt = opt;
+    j.payload.swap(payload);
+    payload.clear();
+    j.done = done;
+    j.ctx = ctx;
+    j.tag = tag;
+    fQueue->Submit();
+    return !fWriteError;
+}
+
+bool TFile::CommitOldest(bool wait) {
+    rootlite::RecordQueue::Job *j = fQueue ? fQueue->Oldest(wait) : nullptr;
+    if (!j) return false;
+    TKey key(j->name.c_str(), j->title.c_str(), j->className.c_str(), j->cycle, j->seekPdir);
+    const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, j->opt.extra.size(), true));
+    const Long64_t seek = fEND;
+    KeyRecord::Place(key, static_cast<Version_t>(rootlite::versions::TKey + 1000), keylen, seek,
+                     static_cast<Int_t>(j->payload.size()), TDatime().Get());
+    const rootlite::ByteBuf &stored = j->shrank ? j->zipped : j->payload;
+    KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + stored.size()));
+    bool ok = !fWriteError && WriteKeyAt(key, j->opt) &&
+              WriteAt(seek + keylen, stored.data(), stored.size());
+    if (ok) fEND = seek + key.GetNbytes();
+    const RecordDone done = j->done;
+    void *ctx = j->ctx;
+    const int64_t tag = j->tag;
+    fQueue->Release();
+    done(ctx, tag, key, ok);
+    return true;
+}
+
+void TFile::DrainRecords() {
+    while (fQueue && !fQueue->Empty())
+        CommitOldest(true);
 }
 
 int TFile::KeyLength(const TKey &key, const RecordOptions &opt) const {
@@ -258,6 +334,7 @@ bool TFile::WriteAt(Long64_t offset, const void *data, size_t len) {
 
 bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const RecordOptions &opt) {
     if (!IsOpen() || fWriteError) return false;
+    DrainRecords(); // records reach the file in the order they were made
     const uint64_t objlen = payload.Length();
     if (!payload.Ok() || objlen > 0x7FFFFFFF) {
         Error("TFile::WriteRecord", "object %s is too large for one record (%llu bytes)",
@@ -287,13 +364,13 @@ bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const Recor
             copy = payload.Flatten();
             flat = copy.data();
         }
-        fZipped.clear();
-        if (rootlite::CompressBytes(flat, objlen, *fCompressor, fZipped) &&
-            fZipped.size() < objlen) {
+        if (fZipped.size() < objlen) fZipped.resize(objlen); // grows, never zero-filled again
+        const size_t got =
+            rootlite::CompressInto(flat, objlen, *fCompressor, fZipped.data(), objlen);
+        if (got > 0 && got < objlen) {
             zipped = true;
-            KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + fZipped.size()));
-            if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), fZipped.size()))
-                return false;
+            KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + got));
+            if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), got)) return false;
         }
     } else if (tryZip) {
         // Several blocks: stream them behind the key, which is written last.
@@ -513,6 +590,8 @@ void TFile::WriteFreeSegments() {
 
 void TFile::Close(Option_t *) {
     if (fClosed || IsZombie()) return;
+    DrainRecords();
+    fQueue.reset();
     if (fD >= 0) {
         WriteStreamerInfo();
         SaveSubdirectories();

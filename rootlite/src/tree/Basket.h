@@ -21,6 +21,7 @@
 
 #include "RtypesCore.h"
 #include "io/Buffer.h"
+#include "io/ByteBuf.h"
 #include "io/ClassVersions.h"
 
 #include <cstdint>
@@ -44,30 +45,6 @@ inline void WriteBasketHeader(WBuffer &b, Int_t bufferSize, Int_t nevbufsize, In
     b.U8(flag);
 }
 
-// Bytes without zero-filling on growth, so that appending an entry costs a copy only.
-class ByteBuf {
-  public:
-    void reserve(size_t n) {
-        if (n <= fCap) return;
-        std::unique_ptr<uint8_t[]> p(new uint8_t[n]);
-        if (fSize) std::memcpy(p.get(), fData.get(), fSize);
-        fData = std::move(p);
-        fCap = n;
-    }
-    uint8_t *grow(size_t n) {
-        if (fSize + n > fCap) reserve(2 * (fSize + n));
-        uint8_t *at = fData.get() + fSize;
-        fSize += n;
-        return at;
-    }
-    const uint8_t *data() const { return fData.get(); }
-    size_t size() const { return fSize; }
-    void clear() { fSize = 0; }
-
-  private:
-    std::unique_ptr<uint8_t[]> fData;
-    size_t fSize = 0, fCap = 0;
-};
 
 struct PendingBasket {
     ByteBuf data;

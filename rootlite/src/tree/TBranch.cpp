@@ -78,7 +78,14 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
     fBasket->nevbufsize = fEntryOffsetLen;
 }
 
-TBranch::~TBranch() = default;
+TBranch::~TBranch() {
+    DrainFile();
+}
+
+void TBranch::DrainFile() const {
+    if (fInFlight == 0) return;
+    if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr) f->DrainRecords();
+}
 
 int TBranch::BasketKeyLength() const {
     if (fBasketKeylen > 0) return fBasketKeylen;
@@ -149,8 +156,7 @@ Int_t TBranch::Fill() {
     return static_cast<Int_t>(nbytes);
 }
 
-bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file,
-                                Int_t &nbytes, Long64_t &seek) {
+bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file) {
     const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fTree->GetDirectory());
     TKey key(GetName(), fTree->GetName(), "TBasket", static_cast<Short_t>(number),
              dir ? dir->GetSeekDir() : 100);
@@ -169,17 +175,23 @@ bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile 
         rootlite::StoreArray(p + 4, b.offsets.data(), static_cast<size_t>(nevbuf), 4);
         rootlite::Store32(p + 4 + 4 * nevbuf, 0);
     }
-    const bool ok = file->WriteRecord(key, b.data.data(), b.data.size(), opt);
+    ++fInFlight;
+    const bool ok = file->SubmitRecord(key, opt, b.data, &TBranch::BasketWritten, this, number);
     b.clear();
-    if (!ok) return false;
-    nbytes = key.GetNbytes();
-    seek = key.GetSeekKey();
+    return ok;
+}
+
+void TBranch::BasketWritten(void *branch, int64_t number, const TKey &key, bool ok) {
+    TBranch *self = static_cast<TBranch *>(branch);
+    --self->fInFlight;
+    if (!ok) return;
+    self->fBasketBytes[static_cast<size_t>(number)] = key.GetNbytes();
+    self->fBasketSeek[static_cast<size_t>(number)] = key.GetSeekKey();
     const Long64_t addbytes = static_cast<Long64_t>(key.GetObjlen()) + key.GetKeylen();
-    fTotBytes += addbytes;
-    fZipBytes += key.GetNbytes();
-    fTree->AddTotBytes(addbytes);
-    fTree->AddZipBytes(key.GetNbytes());
-    return true;
+    self->fTotBytes += addbytes;
+    self->fZipBytes += key.GetNbytes();
+    self->fTree->AddTotBytes(addbytes);
+    self->fTree->AddZipBytes(key.GetNbytes());
 }
 
 bool TBranch::WriteBasket() {
@@ -195,11 +207,9 @@ bool TBranch::WriteBasket() {
         fBasketBytes.push_back(0);
         fBasketSeek.push_back(0);
     } else {
-        Int_t nbytes = 0;
-        Long64_t seek = 0;
-        if (!WriteBasketRecord(b, fWriteBasket, file, nbytes, seek)) return false;
-        fBasketBytes.push_back(nbytes);
-        fBasketSeek.push_back(seek);
+        fBasketBytes.push_back(0);
+        fBasketSeek.push_back(0);
+        if (!WriteBasketRecord(b, fWriteBasket, file)) return false;
     }
     // Keep the offset table no larger than the baskets need, as ROOT does.
     if (fEntryOffsetLen > 10 && 4 * nevbuf < fEntryOffsetLen)
@@ -215,15 +225,17 @@ bool TBranch::WriteBasket() {
 Int_t TBranch::FlushBaskets() {
     TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
     if (!file || !file->IsWritable()) return 0;
+    DrainFile(); // then only the kept baskets have no bytes on file
     const Long64_t before = fZipBytes;
     // Baskets kept in memory while the tree had no file go out first, under their numbers.
     size_t next = 0;
     for (Int_t i = 0; i < fWriteBasket && next < fKept.size(); ++i) {
         if (fBasketBytes[i] != 0) continue;
-        if (!WriteBasketRecord(*fKept[next++], i, file, fBasketBytes[i], fBasketSeek[i])) break;
+        if (!WriteBasketRecord(*fKept[next++], i, file)) break;
     }
     fKept.clear();
     WriteBasket();
+    DrainFile();
     return static_cast<Int_t>(fZipBytes - before);
 }
 
@@ -234,6 +246,7 @@ Long64_t TBranch::GetTotalSize(Option_t *) const {
 }
 
 void TBranch::Print(Option_t *) const {
+    DrainFile();
     constexpr int kLineEnd = 77;
     std::string title = GetTitle();
     if (title == GetName()) title.clear();

@@ -150,7 +150,18 @@ Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize) const {
     return TObject::Write(name, option, bufsize);
 }
 
+Long64_t TTree::GetTotBytes() const {
+    if (TFile *f = GetCurrentFile()) f->DrainRecords();
+    return fTotBytes;
+}
+
+Long64_t TTree::GetZipBytes() const {
+    if (TFile *f = GetCurrentFile()) f->DrainRecords();
+    return fZipBytes;
+}
+
 void TTree::Print(Option_t *option) const {
+    if (TFile *f = GetCurrentFile()) f->DrainRecords(); // the figures count baskets on file
     Long64_t s = 0, skey = 0;
     if (const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fDirectory))
         if (const TKey *key = dir->FindKey(GetName())) {
