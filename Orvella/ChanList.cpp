@@ -29,20 +29,28 @@ bool leading_number(const char *p, const char *end, int &value) {
     return true;
 }
 
-// Appends the channels of one item, [p, end): "c" or "a-b"; a malformed item adds nothing.
+// Appends the channels of one item, [p, end): "c" or "a-b"; a malformed item adds nothing,
+// and nothing is added beyond ChanList::kMaxChannels.
 void add_item(const char *p, const char *end, std::vector<int> &out) {
+    const std::size_t room =
+        ChanList::kMaxChannels - std::min<std::size_t>(out.size(), ChanList::kMaxChannels);
     const char *dash = std::find(p, end, '-');
     int first;
-    if (!leading_number(p, dash, first)) return;
+    if (room == 0 || !leading_number(p, dash, first)) return;
     if (dash == end) {
         out.push_back(first);
         return;
     }
     int last;
     if (std::find(dash + 1, end, '-') != end || !leading_number(dash + 1, end, last)) return;
+    // A range written backwards names its first channel only; a typo such as 0-2000000000
+    // names no more than the detector's channels.
+    long long stop =
+        std::min<long long>(last, static_cast<long long>(first) + ChanList::kMaxRange - 1);
+    stop =
+        std::min<long long>(stop, static_cast<long long>(first) + static_cast<long long>(room) - 1);
     out.push_back(first);
-    // A range written backwards names its first channel only.
-    for (long long c = static_cast<long long>(first) + 1; c <= last; ++c)
+    for (long long c = static_cast<long long>(first) + 1; c <= stop; ++c)
         out.push_back(static_cast<int>(c));
 }
 
@@ -102,7 +110,7 @@ int ChanList::Set(const char *text) {
 int ChanList::ParseChanList(const char *text, ChanList **lists) {
     if (!text || !lists) return 0;
     std::vector<std::string> pieces;
-    for (const char *p = text;;) {
+    for (const char *p = text; pieces.size() < static_cast<std::size_t>(kMaxLists);) {
         const char *semi = std::strchr(p, ';');
         if (!semi) {
             pieces.emplace_back(p);

@@ -26,7 +26,14 @@ class ChanList {
     // Items are separated by ','; an item is a number or two numbers joined by '-'. An item
     // that is empty, does not start with a number, holds a number too large for an int, or
     // holds more than one '-' is skipped.
+    // So that no text can exhaust memory, a range names at most kMaxRange channels (from its
+    // first one on) and a list holds at most kMaxChannels; what a text names beyond that is
+    // dropped.
     int Set(const char *text);
+
+    static constexpr int kMaxRange = 256;      // the channels of the detector
+    static constexpr int kMaxChannels = 16384; // every channel named 64 times
+    static constexpr int kMaxLists = 256;      // lists that ParseChanList makes at most
 
     int Nch() const { return _nch; }
     // No range test: pos must lie in 0 to Nch() - 1.
@@ -46,7 +53,8 @@ class ChanList {
         return *this;
     }
 
-    // Splits text at ';' into lists: "0-127;128-255" gives two, a final ';' starts none.
+    // Splits text at ';' into lists: "0-127;128-255" gives two, a final ';' starts none;
+    // pieces after the kMaxLists-th are dropped.
     // Stores a new array in *lists (the caller frees it with delete[]) and returns its size;
     // 0, with *lists untouched, when text or lists is null.
     static int ParseChanList(const char *text, ChanList **lists);

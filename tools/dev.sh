@@ -2,6 +2,8 @@
 # Developer entry point; installs what a fresh Debian 12 machine lacks.
 #   tools/dev.sh sample   build and convert the bundled sample run
 #   tools/dev.sh test     build everything and run the whole test suite
+#   tools/dev.sh asan     the whole suite under ASan + UBSan, leaks too (tools/sanitize.sh)
+#   tools/dev.sh fuzz     every fuzz target for a minute (tools/fuzz.sh)
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -25,6 +27,8 @@ if [ "${1:-}" = test ]; then
     # Pictures and windows under test: PDF pages, a virtual X server and its screenshots.
     want_cmd pdftoppm poppler-utils; want_cmd Xvfb xvfb; want_cmd xwd x11-apps; want_cmd convert imagemagick
 fi
+[ "${1:-}" != asan ] || { want_pkg libgtest-dev; want_cmd node nodejs; }
+[ "${1:-}" != fuzz ] || { want_cmd clang++-14 clang-14; want_pkg libclang-rt-14-dev; }
 if [ -n "$need_pkgs" ]; then
     echo "Installing:$need_pkgs"
     SUDO=""
@@ -54,8 +58,14 @@ test)
     cmake --build build/zlib-only -j "$(nproc)" >/dev/null
     (cd build/zlib-only && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|Conversion|convert|rootlite')
     ;;
+asan)
+    tools/sanitize.sh
+    ;;
+fuzz)
+    tools/fuzz.sh
+    ;;
 *)
-    echo "usage: tools/dev.sh sample|test" >&2
+    echo "usage: tools/dev.sh sample|test|asan|fuzz" >&2
     exit 2
     ;;
 esac
