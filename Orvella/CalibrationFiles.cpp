@@ -18,11 +18,25 @@ namespace {
 
 enum class Token { Number, End, Bad };
 
+// No number in these files is longer; a longer token (junk without white space, however
+// large the file) is refused after this many characters instead of read into memory.
+constexpr std::size_t kMaxToken = 64;
+
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Reads the next white-space separated token as a whole number of type T.
 template <class T> Token next_number(std::istream &in, T &value) {
-    std::string token;
-    if (!(in >> token)) return Token::End;
-    std::istringstream s(token);
+    char token[kMaxToken];
+    std::size_t n = 0;
+    in >> std::ws;
+    for (int c = in.peek(); c != std::char_traits<char>::eof() && !is_space(c); c = in.peek()) {
+        if (n == kMaxToken) return Token::Bad;
+        token[n++] = static_cast<char>(in.get());
+    }
+    if (n == 0) return Token::End;
+    std::istringstream s(std::string(token, n));
     s.imbue(std::locale::classic());
     s >> value;
     if (s.fail() || s.peek() != std::char_traits<char>::eof()) return Token::Bad;

@@ -13,6 +13,7 @@ cmake --build build-asan -j "$jobs"
 cd build-asan
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1
-# Left out: the install checks build programs of a user against the installed libraries
-# with the user's own plain compile line, which does not link the sanitizers' runtime.
-ctest --output-on-failure -j "$jobs" -E '^install_'
+# Left out: the install checks and the README's commands build a user's programs against
+# the libraries with the user's plain compile line, which does not link the sanitizers'
+# runtime (the ordinary build runs them).
+ctest --output-on-failure -j "$jobs" -E '^(install_.*|readme_commands)$'
