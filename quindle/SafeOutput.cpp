@@ -141,6 +141,12 @@ bool SafeOutput::commit(bool replace, std::string &error) {
     if (linked) ::unlink(_temp.c_str());
     clear_temp();
     _temp.clear();
+    // The new name itself is on the disk only once its folder is.
+    const int dir = ::open(folder_of(_final).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 
