@@ -47,21 +47,6 @@ class TPad : public TVirtualPad {
     }
     Int_t GetLogx() const { return fLogx; }
     Int_t GetLogy() const { return fLogy; }
-    void SetMargin(Float_t left, Float_t right, Float_t bottom, Float_t top) {
-        fLeftMargin = left;
-        fRightMargin = right;
-        fBottomMargin = bottom;
-        fTopMargin = top;
-        Modified();
-    }
-    void SetLeftMargin(Float_t m) { fLeftMargin = m; }
-    void SetRightMargin(Float_t m) { fRightMargin = m; }
-    void SetBottomMargin(Float_t m) { fBottomMargin = m; }
-    void SetTopMargin(Float_t m) { fTopMargin = m; }
-    Float_t GetLeftMargin() const { return fLeftMargin; }
-    Float_t GetRightMargin() const { return fRightMargin; }
-    Float_t GetBottomMargin() const { return fBottomMargin; }
-    Float_t GetTopMargin() const { return fTopMargin; }
     // Writes the picture of this pad to `filename`, its format chosen by the extension:
     // .png, .svg, .pdf, .ps or .eps. An empty name means "<pad name>.ps", as in ROOT.
     virtual void SaveAs(const char *filename = "", Option_t *option = "") const;
@@ -78,6 +63,14 @@ class TPad : public TVirtualPad {
     TObject *FindObject(const TObject *obj) const;
     void RecursiveRemove(TObject *obj) override;
 
+    // The user range of the pad (ROOT's Range) and, inside the frame, the axes' range.
+    void Range(Double_t x1, Double_t y1, Double_t x2, Double_t y2);
+    void RangeAxis(Double_t xmin, Double_t ymin, Double_t xmax, Double_t ymax);
+    // Recomputes what ROOT keeps about the pad's place: its absolute NDC corners and the
+    // coefficients from user, NDC and pixel coordinates to each other, for this pad and
+    // the pads inside it. Written with the pad; readers draw without them.
+    void UpdateGeometry() const;
+
   protected:
     TList *fPrimitives;
     TCanvas *fCanvas = nullptr;
@@ -88,8 +81,22 @@ class TPad : public TVirtualPad {
     Int_t fTickx = 0, fTicky = 0;
     Int_t fLogx = 0, fLogy = 0;
     Bool_t fModified = kTRUE;
-    // ROOT's default style: 10 % margins around the frame.
-    Float_t fLeftMargin = 0.1f, fRightMargin = 0.1f, fBottomMargin = 0.1f, fTopMargin = 0.1f;
+    // What else ROOT's pads store, in its order (TPad's member table).
+    mutable Double_t fX1 = 0, fY1 = 0, fX2 = 1, fY2 = 1;
+    mutable Double_t fXtoAbsPixelk = 0, fXtoPixelk = 0, fXtoPixel = 0;
+    mutable Double_t fYtoAbsPixelk = 0, fYtoPixelk = 0, fYtoPixel = 0;
+    mutable Double_t fUtoAbsPixelk = 0, fUtoPixelk = 0, fUtoPixel = 0;
+    mutable Double_t fVtoAbsPixelk = 0, fVtoPixelk = 0, fVtoPixel = 0;
+    mutable Double_t fAbsPixeltoXk = 0, fPixeltoXk = 0, fPixeltoX = 0;
+    mutable Double_t fAbsPixeltoYk = 0, fPixeltoYk = 0, fPixeltoY = 0;
+    mutable Double_t fXUpNDC = 1, fYUpNDC = 1;
+    mutable Double_t fAbsXlowNDC = 0, fAbsYlowNDC = 0, fAbsWNDC = 1, fAbsHNDC = 1;
+    mutable Double_t fUxmin = 0, fUymin = 0, fUxmax = 1, fUymax = 1;
+    Double_t fTheta = 30, fPhi = 30, fAspectRatio = 0;
+    Int_t fLogz = 0, fPadPaint = 0, fCrosshair = 0, fCrosshairPos = 0;
+    Short_t fBorderSize = 2, fBorderMode = 0;
+    Bool_t fAbsCoord = kFALSE, fEditable = kTRUE, fFixedAspectRatio = kFALSE;
+    Int_t fNumPaletteColor = 0, fNextPaletteColor = 0;
 
     ROOTLITE_CLASS(TPad)
 };

@@ -3,13 +3,14 @@
 
 #include "TAttFill.h"
 #include "TAttLine.h"
+#include "TAttPad.h"
 #include "TNamed.h"
 
 class TCanvas;
 class TList;
 
 // A drawing area: a canvas or one of its sub-pads. gPad names the current one.
-class TVirtualPad : public TNamed, public TAttLine, public TAttFill {
+class TVirtualPad : public TNamed, public TAttLine, public TAttFill, public TAttPad {
   public:
     TVirtualPad() = default;
     TVirtualPad(const char *name, const char *title) : TNamed(name, title) {}

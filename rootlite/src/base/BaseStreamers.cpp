@@ -172,7 +172,8 @@ template <> struct Describe<TList> {
             std::vector<Int_t> kept;
             for (Int_t i = 0; i < l->GetSize(); ++i) {
                 const TObject *obj = l->At(i);
-                if (obj && !obj->IsA()->Desc().writesInfo && obj->IsA() != TObject::Class()) {
+                const auto &d = obj ? obj->IsA()->Desc() : TObject::Class()->Desc();
+                if (obj && !d.writesInfo && !d.custom && obj->IsA() != TObject::Class()) {
                     Warning("TList::Streamer", "%s \"%s\" cannot be written; left out of the list",
                             obj->ClassName(), obj->GetName());
                     continue;

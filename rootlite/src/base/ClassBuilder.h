@@ -408,6 +408,8 @@ template <class C> class ClassBuilder {
         add(e);
     }
     void Custom(WriteFn w) { fDesc.custom = w; }
+    // A hand-written streamer for which ROOT stores no StreamerInfo (TCanvas).
+    void NoInfo() { fDesc.writesInfo = false; }
     void CustomRead(ObjectReadFn r) { fDesc.customRead = r; }
     void DirectoryAutoAdd(DirectoryFn f) { fDesc.autoAdd = f; }
     void AfterRead(ObjectReadFn r) { fDesc.afterRead = r; }

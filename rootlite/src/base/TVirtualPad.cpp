@@ -35,8 +35,3 @@ void TROOT::MakeDefCanvas() const {
         Error("TROOT::MakeDefCanvas", "no pad library: cannot make the default canvas");
 }
 
-TClass *TVirtualPad::Class() {
-    static TClass *c =
-        rootlite::UnstreamedClass("TVirtualPad", "Abstract base class for Pads and Canvases");
-    return c;
-}

@@ -49,6 +49,13 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
     const bool overwrite = opt.find("overwrite") != std::string::npos;
     const bool writeDelete = opt.find("writedelete") != std::string::npos;
 
+    // A class rootlite cannot stream would give a record no reader can decode.
+    const rootlite::ClassDesc &desc = obj->IsA()->Desc();
+    if (!desc.writesInfo && !desc.custom && obj->IsA() != TObject::Class()) {
+        Error("TDirectoryFile::WriteTObject", "objects of class %s cannot be written; %s not written",
+              obj->ClassName(), obj->GetName());
+        return 0;
+    }
     std::string keyName = name && *name ? name : obj->GetName();
     std::string title = obj->GetTitle();
     if (title.size() > 32000) title.resize(32000); // ROOT's limit for key titles

@@ -387,6 +387,10 @@ Frame makeFrame(const TPad &pad, const PadBox &box, const TH1 &h, const Options 
 
 } // namespace
 
+Frame HistogramFrame(const TPad &pad, const TH1 &h, const std::string &option) {
+    return makeFrame(pad, PadBox(), h, parseOptions(option, h));
+}
+
 void RegisterCurveSampler(const char *className, CurveSampler sampler) {
     samplers()[className] = sampler;
 }

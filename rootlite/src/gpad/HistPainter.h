@@ -32,6 +32,10 @@ struct Frame {
 // minimum and maximum where they were set.
 std::pair<double, double> HistogramRange(const TH1 &h, bool withErrors, bool logy);
 
+// The axes' range of histogram `h` drawn with `option` in `pad` (logarithmic axes where the
+// pad asks for them and the range allows).
+Frame HistogramFrame(const TPad &pad, const TH1 &h, const std::string &option);
+
 // Paints histogram `h` drawn with `option` on `pad`, whose device box is `box`.
 void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h,
                     const std::string &option);

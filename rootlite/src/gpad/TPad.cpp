@@ -4,10 +4,13 @@
 #include "TClass.h"
 #include "TCollection.h"
 #include "TError.h"
+#include "TH1.h"
 #include "TROOT.h"
+#include "gpad/HistPainter.h"
 #include "gpad/PadPainter.h"
 #include "io/ClassDesc.h"
 
+#include <cmath>
 #include <vector>
 
 // The pad library makes ROOT's default canvas for the base's drawing; the build keeps this
@@ -92,6 +95,8 @@ void TPad::Divide(Int_t nx, Int_t ny, Float_t xmargin, Float_t ymargin, Int_t co
             auto *pad = new TPad(Form("%s_%d", GetName(), n), Form("%s_%d", GetName(), n), x1, y1,
                                  x2, y2, static_cast<Color_t>(color));
             pad->fNumber = n;
+            pad->fXUpNDC = x2;
+            pad->fYUpNDC = y2;
             pad->fMother = this;
             pad->fCanvas = fCanvas;
             pad->SetBit(kCanDelete);
@@ -179,7 +184,8 @@ void TCanvas::Init(const char *name, Int_t wtopx, Int_t wtopy, Int_t ww, Int_t w
     fWindowTopY = wtopy;
     fWindowWidth = ww;
     fWindowHeight = wh;
-    SetBit(kMustCleanup);
+    // ROOT's canvas bits: auto-exec, menu bar, opaque moving and resizing.
+    SetBit(kMustCleanup | BIT(16) | BIT(17) | BIT(20) | BIT(21));
     TSeqCollection *canvases = gROOT->GetListOfCanvases();
     if (TObject *old = canvases->FindObject(name ? name : "c1")) {
         Warning("TCanvas::Constructor", "Deleting canvas with same name: %s", GetName());
@@ -211,11 +217,89 @@ void TCanvas::Draw(Option_t *) {
     Modified();
 }
 
-TClass *TPad::Class() {
-    static TClass *c = rootlite::UnstreamedClass("TPad", "A Graphics pad", &TVirtualPad::Class);
-    return c;
+
+void TPad::Range(Double_t x1, Double_t y1, Double_t x2, Double_t y2) {
+    fX1 = x1;
+    fY1 = y1;
+    fX2 = x2;
+    fY2 = y2;
+    Modified();
 }
-TClass *TCanvas::Class() {
-    static TClass *c = rootlite::UnstreamedClass("TCanvas", "Graphics canvas", &TPad::Class);
-    return c;
+
+void TPad::RangeAxis(Double_t xmin, Double_t ymin, Double_t xmax, Double_t ymax) {
+    fUxmin = xmin;
+    fUymin = ymin;
+    fUxmax = xmax;
+    fUymax = ymax;
+}
+
+namespace {
+
+// The pad range ROOT sets for a frame inside the margins (logarithmic axes in decades).
+void frameRange(const TPad &pad, double xmin, double ymin, double xmax, double ymax, double r[4]) {
+    const double dx = (xmax - xmin) / (1 - pad.GetLeftMargin() - pad.GetRightMargin());
+    const double dy = (ymax - ymin) / (1 - pad.GetBottomMargin() - pad.GetTopMargin());
+    r[0] = xmin - dx * pad.GetLeftMargin();
+    r[1] = ymin - dy * pad.GetBottomMargin();
+    r[2] = xmax + dx * pad.GetRightMargin();
+    r[3] = ymax + dy * pad.GetTopMargin();
+}
+
+} // namespace
+
+void TPad::UpdateGeometry() const {
+    // Absolute place in the canvas, from the mothers' places.
+    const TPad *mother = dynamic_cast<const TPad *>(fMother);
+    if (mother && mother != this) {
+        fAbsXlowNDC = mother->fAbsXlowNDC + fXlowNDC * mother->fAbsWNDC;
+        fAbsYlowNDC = mother->fAbsYlowNDC + fYlowNDC * mother->fAbsHNDC;
+        fAbsWNDC = fWNDC * mother->fAbsWNDC;
+        fAbsHNDC = fHNDC * mother->fAbsHNDC;
+    } else {
+        fAbsXlowNDC = fXlowNDC;
+        fAbsYlowNDC = fYlowNDC;
+        fAbsWNDC = fWNDC;
+        fAbsHNDC = fHNDC;
+    }
+    fXUpNDC = fXlowNDC + fWNDC;
+    fYUpNDC = fYlowNDC + fHNDC;
+    // The first histogram drawn sets the range, as painting it does in ROOT.
+    Int_t idx = 0;
+    for (TObject *o : *fPrimitives) {
+        const char *opt = fPrimitives->GetOption(idx++);
+        if (!o->InheritsFrom(TH1::Class())) continue;
+        const rootlite::gpad::Frame f = rootlite::gpad::HistogramFrame(*this, *static_cast<TH1 *>(o), opt);
+        const double xmin = f.logx ? std::log10(f.xmin) : f.xmin, xmax = f.logx ? std::log10(f.xmax) : f.xmax;
+        const double ymin = f.logy ? std::log10(f.ymin) : f.ymin, ymax = f.logy ? std::log10(f.ymax) : f.ymax;
+        double r[4];
+        frameRange(*this, xmin, ymin, xmax, ymax, r);
+        fX1 = r[0], fY1 = r[1], fX2 = r[2], fY2 = r[3];
+        fUxmin = xmin, fUymin = ymin, fUxmax = xmax, fUymax = ymax;
+        break;
+    }
+    // ROOT's conversion coefficients (TPad::ResizePad), rounding half a pixel's 1e-4.
+    const double ww = fCanvas ? fCanvas->GetWw() : 700, wh = fCanvas ? fCanvas->GetWh() : 500;
+    const double pxlow = fAbsXlowNDC * ww, pylow = (1 - fAbsYlowNDC) * wh;
+    const double pxrange = fAbsWNDC * ww, pyrange = -fAbsHNDC * wh, rounding = 0.00005;
+    const double xrange = fX2 - fX1, yrange = fY2 - fY1;
+    fXtoAbsPixelk = rounding + pxlow - pxrange * fX1 / xrange;
+    fXtoPixelk = rounding - pxrange * fX1 / xrange;
+    fXtoPixel = pxrange / xrange;
+    fPixeltoX = xrange / pxrange;
+    fAbsPixeltoXk = fX1 - pxlow * fPixeltoX;
+    fPixeltoXk = fX1;
+    fYtoAbsPixelk = rounding + pylow - pyrange * fY1 / yrange;
+    fYtoPixelk = rounding - pyrange - pyrange * fY1 / yrange;
+    fYtoPixel = pyrange / yrange;
+    fPixeltoY = yrange / pyrange;
+    fAbsPixeltoYk = fY1 - pylow * fPixeltoY;
+    fPixeltoYk = fY1;
+    fUtoAbsPixelk = rounding + pxlow;
+    fUtoPixelk = rounding;
+    fUtoPixel = pxrange;
+    fVtoAbsPixelk = rounding + pylow;
+    fVtoPixelk = -pyrange;
+    fVtoPixel = pyrange;
+    for (TObject *o : *fPrimitives)
+        if (o->InheritsFrom(TPad::Class())) static_cast<const TPad *>(o)->UpdateGeometry();
 }

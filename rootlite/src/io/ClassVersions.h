@@ -44,6 +44,15 @@ constexpr Version_t TF1 = 9;
 constexpr Version_t TFormula = 10;
 constexpr Version_t TF1Parameters = 1;
 
+// Pads and canvases: TQObject and TAttBBox2D are bases that write nothing or an empty record.
+constexpr Version_t TAttPad = 4;
+constexpr Version_t TAttCanvas = 1;
+constexpr Version_t TAttBBox2D = 0;
+constexpr Version_t TQObject = 1;
+constexpr Version_t TVirtualPad = 3;
+constexpr Version_t TPad = 13;
+constexpr Version_t TCanvas = 8;
+
 constexpr Version_t TTree = 19;
 constexpr Version_t TBranch = 12;
 constexpr Version_t TBranchElement = 10;
