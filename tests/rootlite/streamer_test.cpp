@@ -12,6 +12,9 @@
 #include "TH2.h"
 #include "TProfile.h"
 #include "TProfile2D.h"
+#include "TTree.h"
+#include "TBranchElement.h"
+#include "TLeaf.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 
@@ -229,4 +232,31 @@ TEST(Streamer, HistogramObjectsEqualRootBytes) {
         delete h;
     }
     TH1::AddDirectory(kTRUE);
+}
+
+// The member table is the only description of a class: every element a written class lists
+// must be streamed by that table, and a counted array must name a counter of the same class.
+TEST(Streamer, EveryListedElementIsWrittenByItsTable) {
+    const std::vector<TClass *> classes = {
+        TNamed::Class(),  TAttLine::Class(),   TAttFill::Class(),       TAttMarker::Class(),
+        TAttAxis::Class(), TAxis::Class(),     TH1::Class(),            TH1F::Class(),
+        TH1D::Class(),    TH2::Class(),        TH2D::Class(),           TProfile::Class(),
+        TProfile2D::Class(), TLeaf::Class(),   TLeafI::Class(),         TLeafD::Class(),
+        TLeafElement::Class(), TBranch::Class(), TBranchElement::Class(), TTree::Class()};
+    for (const TClass *cl : classes) {
+        SCOPED_TRACE(cl->GetName());
+        const rootlite::ClassDesc &d = cl->Desc();
+        ASSERT_EQ(d.custom, nullptr) << "written element by element";
+        ASSERT_FALSE(d.elements.empty());
+        for (const rootlite::Element &e : d.elements) {
+            if (e.checksumOnly) continue;
+            EXPECT_NE(e.write, nullptr) << e.name << " is listed but never written";
+            if (e.kind != rootlite::Kind::BasicPointer) continue;
+            EXPECT_EQ(e.countClass, cl->GetName()) << e.name;
+            bool counter = false;
+            for (const rootlite::Element &c : d.elements)
+                counter = counter || (c.name == e.countName && c.type == rootlite::kCounter);
+            EXPECT_TRUE(counter) << e.name << " counted by " << e.countName;
+        }
+    }
 }
