@@ -13,6 +13,7 @@
 // with the file written and its events, or the reason why none was.
 
 #include "AsciiRoot.h"
+#include "quindle/FillCounts.h"
 #include "quindle/InputCheck.h"
 #include "quindle/SafeOutput.h"
 
@@ -224,11 +225,35 @@ void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
 
 // One "EventInfo" entry and the histogram fills per event. Returns the number of events
 // converted: fewer than NEvents when one could not be read.
+// Per-channel thresholds as the first ADC value above each (see FirstAbove).
+struct Thresholds {
+    uint32_t at20[256], at40[256], at60[256];
+    explicit Thresholds(const std::vector<double> &ped) {
+        for (int i = 0; i < 256; ++i) {
+            at20[i] = quindle::FirstAbove(ped[i], 20);
+            at40[i] = quindle::FirstAbove(ped[i], 40);
+            at60[i] = quindle::FirstAbove(ped[i], 60);
+        }
+    }
+};
+
+// The fills of the channel and signal histograms, counted while the run is read.
+struct EventCounts {
+    quindle::ChannelCounts adc{256};
+    uint64_t above20[256] = {}, above40[256] = {}, above60[256] = {};
+    void apply(Histograms &h) const {
+        for (int i = 0; i < 256; ++i)
+            adc.Apply(static_cast<size_t>(i), *h.ADC[i]);
+        quindle::ApplyCounts(h.Signal20, above20, 256);
+        quindle::ApplyCounts(h.Signal40, above40, 256);
+        quindle::ApplyCounts(h.Signal60, above60, 256);
+    }
+};
+
 long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<double> &PedByGain,
                          Histograms &h) {
     int n = 0;
-    std::vector<unsigned short> ADC;
-    ADC.reserve(256);
+    std::vector<unsigned short> ADC(256);
     double TDCTime = 0, Temp = 0;
     auto *info = new TTree("EventInfo", "EventInfo", 99);
     info->Branch("n", &n, 32000, 99);
@@ -236,36 +261,38 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
     info->Branch("TDCTime", &TDCTime, 32000, 99);
     info->Branch("Temp", &Temp, 32000, 99);
 
+    const Thresholds above(PedByGain);
+    EventCounts counts;
+    long long done = NEvents;
     {
         Progress progress(NEvents);
         for (long long e = 0; e < NEvents; ++e) {
-            ADC.clear();
             // The count said it is there: anything else is a read error or a changed file.
-            if (a.read_event() != 0) return e;
+            if (a.read_event() != 0) {
+                done = e;
+                break;
+            }
+            bool tdc = false;
             for (int i = 0; i < 256; ++i) {
                 const unsigned short value = a.data(i);
-                // Above its pedestal by more than the threshold, strictly.
-                const double above = static_cast<double>(value) - PedByGain[i];
-                if (above > 20) h.Signal20.Fill(i);
-                if (above > 40) h.Signal40.Fill(i);
-                if (above > 60) h.Signal60.Fill(i);
-                ADC.push_back(value);
-                h.ADC[i]->Fill(value);
-                if (i == 200) h.ADCvsEv->Fill(static_cast<double>(e), value);
+                ADC[i] = value;
+                counts.adc.Add(static_cast<size_t>(i), value);
+                counts.above20[i] += value >= above.at20[i];
+                counts.above40[i] += value >= above.at40[i];
+                counts.above60[i] += value >= above.at60[i];
+                tdc = tdc || value >= above.at40[i];
             }
+            h.ADCvsEv->Fill(static_cast<double>(e), ADC[200]);
             n = static_cast<int>(e + 1);
             TDCTime = a.time();
-            for (int i = 0; i < 256; ++i) {
-                if (static_cast<double>(ADC[i]) - PedByGain[i] > 40) {
-                    h.TDC.Fill(TDCTime, 1);
-                    break;
-                }
-            }
+            if (tdc) h.TDC.Fill(TDCTime, 1);
             Temp = a.temp();
             info->Fill();
             progress.update(e + 1);
         }
     }
+    counts.apply(h);
+    if (done < NEvents) return done;
     line("Information in the data: ");
     info->Print("");
     return NEvents;
