@@ -234,6 +234,37 @@ TEST(PedestalDecisions, ChannelsWithoutAFitKeepTheirValues) {
     EXPECT_EQ(gROOT->FindObject("__hx__"), nullptr);
 }
 
+// Strips without noise put every value of a channel into one bin, or two when it sits at a
+// bin edge: a Gaussian of three parameters cannot be fitted to fewer than three points, so the
+// channels keep their values as well.
+TEST(PedestalDecisions, ChannelsInASingleBinKeepTheirValues) {
+    orvgen::Config cfg = pedestal_run(300, 14);
+    cfg.noise_min = cfg.noise_max = 0.01;
+    cfg.cm_sigma = 0.0;
+    auto run = make_run(cfg);
+    ASSERT_NE(run, nullptr);
+    auto r = quiet_reader(run->path);
+    StdoutCapture cap;
+    cap.start();
+    testing::internal::CaptureStderr();
+    TH2D *raw = r->compute_pedestals(-1, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    cap.text();
+    ASSERT_NE(raw, nullptr);
+    for (int c = 0; c < AsciiRoot::kNChan; ++c) {
+        TH1D *p = raw->ProjectionY("one_bin", c + 1, c + 1);
+        int filled = 0;
+        for (int b = 1; b <= p->GetNbinsX(); ++b)
+            filled += p->GetBinContent(b) > 0;
+        delete p;
+        ASSERT_GE(filled, 1) << c;
+        ASSERT_LE(filled, 2) << c;
+        ASSERT_EQ(r->ped(c), run->truth.ped[c]) << c;
+        ASSERT_EQ(r->noise(c), run->truth.noise[c]) << c;
+    }
+    EXPECT_NE(err.find("Warning in <Fit>"), std::string::npos);
+}
+
 // The fast method's first event seeds every pedestal with the raw value and every noise with 1.
 TEST(PedestalDecisions, FastMethodAfterOneEvent) {
     auto run = make_run(pedestal_run(20, 13));
