@@ -336,11 +336,11 @@ void paintStats(Painter &p, const PadBox &box, const TH1 &h) {
     p.FillRect(x1, y1, x2, y2, ColorOf(0));
     p.StrokeRect(x1, y1, x2, y2, 1);
     const double dy = (y1 - y2) / n;
-    double size = 0.8 * dy;
+    double size = 0.9 * dy;
     // Text that would not fit the box's width is made smaller.
     for (const auto &l : lines) {
-        const double need = p.TextWidth(l.first + "  " + l.second, size);
-        if (need > 0.92 * (x2 - x1)) size *= 0.92 * (x2 - x1) / need;
+        const double need = p.TextWidth(l.first + " " + l.second, size);
+        if (need > 0.94 * (x2 - x1)) size *= 0.94 * (x2 - x1) / need;
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         const double yc = y2 + (i + 0.5) * dy;
@@ -348,17 +348,17 @@ void paintStats(Painter &p, const PadBox &box, const TH1 &h) {
             p.Text((x1 + x2) / 2, yc, lines[i].first, size, 22);
             continue;
         }
-        p.Text(x1 + 0.04 * (x2 - x1), yc, lines[i].first, size, 12);
-        p.Text(x2 - 0.04 * (x2 - x1), yc, lines[i].second, size, 32);
+        p.Text(x1 + 0.03 * (x2 - x1), yc, lines[i].first, size, 12);
+        p.Text(x2 - 0.03 * (x2 - x1), yc, lines[i].second, size, 32);
     }
     p.Line(x1, y2 + dy, x2, y2 + dy, 1);
 }
 
 void paintTitle(Painter &p, const PadBox &box, const TH1 &h) {
     if (!*h.GetTitle()) return;
-    const double size = box.TextPixels(kTitleBox * 0.85);
-    p.Text(box.X(0.5), box.Y(kTitleY) + 0.5 * box.TextPixels(kTitleBox) - 0.36 * size + 0.36 * size,
-           h.GetTitle(), size, 22);
+    // The title's box is 5 % of the pad high, its text as high as the box allows.
+    const double size = box.TextPixels(kTitleBox);
+    p.Text(box.X(0.5), box.Y(kTitleY) + 0.5 * box.TextPixels(kTitleBox), h.GetTitle(), size, 22);
 }
 
 Frame makeFrame(const TPad &pad, const PadBox &box, const TH1 &h, const Options &o) {
