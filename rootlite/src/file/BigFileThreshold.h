@@ -4,6 +4,10 @@
 #include "RtypesCore.h"
 
 namespace rootlite {
+
+// Files switch to 64-bit seeks (file header, keys, directory, free segments) from here on.
+extern Long64_t gBigFileThreshold;
+
 namespace testing {
 
 // Lets tests exercise the 64-bit layout without writing 2 GB: while a guard lives, files
