@@ -11,6 +11,10 @@
 // Collections hold plain pointers; an owning collection deletes its heap elements.
 class TCollection : public TObject {
   public:
+    // Each element as a key of its own (under name, when given), as ROOT does; with
+    // kSingleKey the whole collection as one key.
+    Int_t Write(const char *name = nullptr, Int_t option = 0, Int_t bufsize = 0) override;
+    Int_t Write(const char *name = nullptr, Int_t option = 0, Int_t bufsize = 0) const override;
     TCollection() = default;
     TCollection(const TCollection &) = delete;
     TCollection &operator=(const TCollection &) = delete;

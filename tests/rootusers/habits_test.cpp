@@ -3,7 +3,10 @@
 #include "TH1.h"
 #include "TH2.h"
 #include "TCanvas.h"
+#include "TClass.h"
 #include "TFile.h"
+#include "TGraphErrors.h"
+#include "TH2F.h"
 #include "TMath.h"
 #include "TROOT.h"
 #include "TProfile.h"
@@ -153,6 +156,28 @@ TEST(FindObjectScope, OnlyWhereRootLooks) {
     delete inRoot;
     delete drawnElsewhere;
     delete drawnHere;
+}
+
+} // namespace
+
+namespace {
+
+// Versions and checksums of the classes added for user programs, as real ROOT recorded them
+// in the StreamerInfo of files of the reference collection (tests/rootlite/reference).
+TEST(NewClasses, VersionsAndChecksumsAsRootWroteThem) {
+    struct Case {
+        TClass *cl;
+        Version_t version;
+        UInt_t checksum;
+        const char *source;
+    } cases[] = {
+        {TH2F::Class(), 3, 0xB2B2981A, "gauss-h2.root, ROOT 6.08/06"},
+        {TGraph::Class(), 4, 0x05F7F465, "tcanvas.root, ROOT 6.28/08"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.cl->GetClassVersion(), c.version) << c.cl->GetName() << " (" << c.source << ")";
+        EXPECT_EQ(c.cl->GetCheckSum(), c.checksum) << c.cl->GetName() << " (" << c.source << ")";
+    }
 }
 
 } // namespace

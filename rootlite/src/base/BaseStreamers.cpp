@@ -7,10 +7,14 @@
 #include "TCollection.h"
 #include "TError.h"
 #include "TNamed.h"
+#include "TObjString.h"
+#include "TParameter.h"
 #include "base/ClassBuilder.h"
 #include "io/StreamerInfoReader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace rootlite {
@@ -240,6 +244,32 @@ template <> struct Describe<TObjArray> {
     }
 };
 
+template <> struct Describe<TObjString> {
+    static constexpr const char *kName = "TObjString", *kTitle = "Collectable string class";
+    static constexpr Version_t kVersion = versions::TObjString;
+    static void Build(ClassBuilder<TObjString> &c) {
+        c.Base<TObject>();
+        c.Member<&TObjString::fString>("fString", "wrapped TString");
+    }
+};
+
+template <class T> struct ParameterName;
+template <> struct ParameterName<Double_t> { static constexpr const char *kName = "TParameter<double>"; };
+template <> struct ParameterName<Float_t> { static constexpr const char *kName = "TParameter<float>"; };
+template <> struct ParameterName<Int_t> { static constexpr const char *kName = "TParameter<int>"; };
+template <> struct ParameterName<Long64_t> { static constexpr const char *kName = "TParameter<Long64_t>"; };
+
+template <class T> struct Describe<TParameter<T>> {
+    static constexpr const char *kName = ParameterName<T>::kName;
+    static constexpr const char *kTitle = "Named templated parameter type";
+    static constexpr Version_t kVersion = versions::TParameter;
+    static void Build(ClassBuilder<TParameter<T>> &c) {
+        c.template Base<TObject>();
+        c.template Member<&TParameter<T>::fName>("fName", "");
+        c.template Member<&TParameter<T>::fVal>("fVal", "");
+    }
+};
+
 } // namespace rootlite
 
 using rootlite::DescribedClass;
@@ -296,3 +326,27 @@ TClass *THashList_Class() {
 static const rootlite::Registered<TList> registerTList;
 static const rootlite::Registered<TObjArray> registerTObjArray;
 static const rootlite::Registered<TNamed> registerTNamed;
+
+TClass *TObjString::Class() {
+    return DescribedClass<TObjString>();
+}
+void TObjString::Print(Option_t *) const {
+    std::printf("TObjString = %s\n", fString.Data());
+}
+
+template <class T> TClass *TParameter<T>::Class() {
+    return DescribedClass<TParameter<T>>();
+}
+template <class T> void TParameter<T>::Print(Option_t *) const {
+    std::printf("OBJ: %s\t%s = %s\n", ClassName(), GetName(), std::to_string(fVal).c_str());
+}
+template class TParameter<Double_t>;
+template class TParameter<Float_t>;
+template class TParameter<Int_t>;
+template class TParameter<Long64_t>;
+
+static const rootlite::Registered<TObjString> registerTObjString;
+static const rootlite::Registered<TParameter<Double_t>> registerParD;
+static const rootlite::Registered<TParameter<Float_t>> registerParF;
+static const rootlite::Registered<TParameter<Int_t>> registerParI;
+static const rootlite::Registered<TParameter<Long64_t>> registerParL;

@@ -165,3 +165,15 @@ TObject *TIter::Next() {
     }
     return nullptr;
 }
+
+Int_t TCollection::Write(const char *name, Int_t option, Int_t bufsize) {
+    return const_cast<const TCollection *>(this)->Write(name, option, bufsize);
+}
+
+Int_t TCollection::Write(const char *name, Int_t option, Int_t bufsize) const {
+    if (option & kSingleKey) return TObject::Write(name, option, bufsize);
+    Int_t nbytes = 0;
+    for (TObject *obj : *this)
+        if (obj) nbytes += obj->Write(name, option & ~kSingleKey, bufsize);
+    return nbytes;
+}

@@ -5,6 +5,8 @@
 #include "TCollection.h"
 #include "TDirectory.h"
 #include "TH1.h"
+#include "TGraph.h"
+#include "TGraphErrors.h"
 #include "TH1I.h"
 #include "TH2.h"
 #include "TH2F.h"
@@ -158,6 +160,40 @@ template <> struct Describe<TH2F> {
     }
 };
 
+template <> struct Describe<TGraph> {
+    static constexpr const char *kName = "TGraph", *kTitle = "Graph graphics class";
+    static constexpr Version_t kVersion = versions::TGraph;
+    static void Build(ClassBuilder<TGraph> &c) {
+        c.Base<TNamed>();
+        c.Base<TAttLine>();
+        c.Base<TAttFill>();
+        c.Base<TAttMarker>();
+        c.Counter<&TGraph::fNpoints>("fNpoints", "Number of points <= fMaxSize");
+        c.CountedArray<&TGraph::fX, &TGraph::fNpoints>("fX", "[fNpoints] array of X points",
+                                                       "fNpoints");
+        c.CountedArray<&TGraph::fY, &TGraph::fNpoints>("fY", "[fNpoints] array of Y points",
+                                                       "fNpoints");
+        c.Pointer<&TGraph::fFunctions>("fFunctions", "TList*",
+                                       "Pointer to list of functions (fits and user)");
+        c.NullPointer("fHistogram", "Pointer to histogram used for drawing axis", "TH1F*",
+                      &TH1F::Class);
+        c.Member<&TGraph::fMinimum>("fMinimum", "Minimum value for plotting along y");
+        c.Member<&TGraph::fMaximum>("fMaximum", "Maximum value for plotting along y");
+    }
+};
+
+template <> struct Describe<TGraphErrors> {
+    static constexpr const char *kName = "TGraphErrors", *kTitle = "A graph with error bars";
+    static constexpr Version_t kVersion = versions::TGraphErrors;
+    static void Build(ClassBuilder<TGraphErrors> &c) {
+        c.Base<TGraph>();
+        c.CountedArray<&TGraphErrors::fEX, &TGraphErrors::fNpoints>(
+            "fEX", "[fNpoints] array of X errors", "fNpoints");
+        c.CountedArray<&TGraphErrors::fEY, &TGraphErrors::fNpoints>(
+            "fEY", "[fNpoints] array of Y errors", "fNpoints");
+    }
+};
+
 template <> struct Describe<TProfile> {
     static constexpr const char *kName = "TProfile", *kTitle = "Profile histogram class";
     static constexpr Version_t kVersion = versions::TProfile;
@@ -215,6 +251,12 @@ TClass *TH1D::Class() {
 TClass *TH2::Class() {
     return DescribedClass<TH2>();
 }
+TClass *TGraph::Class() {
+    return DescribedClass<TGraph>();
+}
+TClass *TGraphErrors::Class() {
+    return DescribedClass<TGraphErrors>();
+}
 TClass *TH1I::Class() {
     return DescribedClass<TH1I>();
 }
@@ -238,5 +280,7 @@ static const rootlite::Registered<TH1D> registerTH1D;
 static const rootlite::Registered<TH2D> registerTH2D;
 static const rootlite::Registered<TH1I> registerTH1I;
 static const rootlite::Registered<TH2F> registerTH2F;
+static const rootlite::Registered<TGraph> registerTGraph;
+static const rootlite::Registered<TGraphErrors> registerTGraphErrors;
 static const rootlite::Registered<TProfile> registerTProfile;
 static const rootlite::Registered<TProfile2D> registerTProfile2D;

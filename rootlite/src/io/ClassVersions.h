@@ -28,6 +28,7 @@ constexpr Version_t TList = 5;
 constexpr Version_t THashList = 0;
 constexpr Version_t TObjArray = 3;
 constexpr Version_t TObjString = 1;
+constexpr Version_t TParameter = 2;
 constexpr Version_t TArray = 1;
 
 constexpr Version_t TH1 = 7;
@@ -37,6 +38,8 @@ constexpr Version_t TH2 = 4;
 constexpr Version_t TH2D = 3;
 constexpr Version_t TH1I = 2;
 constexpr Version_t TH2F = 3;
+constexpr Version_t TGraph = 4;
+constexpr Version_t TGraphErrors = 3;
 constexpr Version_t TProfile = 7;
 constexpr Version_t TProfile2D = 8;
 // Functions as 6.04 to 6.08 wrote them: TF1 holds its formula as a TFormula object.
