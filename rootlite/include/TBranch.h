@@ -15,7 +15,28 @@ class TKey;
 
 namespace rootlite {
 struct PendingBasket;
-enum class EntryKind { Int, Double, String, VectorDouble, VectorUShort };
+// How a branch reaches the elements of the std::vector at its address.
+struct VectorAccess {
+    size_t (*get)(const void *vec, const void **data) = nullptr;
+    void *(*resize)(void *vec, size_t n) = nullptr;
+};
+template <class V> VectorAccess AccessOf() {
+    VectorAccess a;
+    a.get = [](const void *v, const void **data) -> size_t {
+        const V &vec = *static_cast<const V *>(v);
+        *data = vec.data();
+        return vec.size();
+    };
+    a.resize = [](void *v, size_t n) -> void * {
+        V &vec = *static_cast<V *>(v);
+        vec.resize(n);
+        return vec.data();
+    };
+    return a;
+}
+// Int and Double: a single leaf; LeafList: any leaves of basic types, arrays included;
+// Vector: a std::vector of a basic type (its code in the branch's vector type).
+enum class EntryKind { Int, Double, String, VectorDouble, VectorUShort, LeafList, Vector };
 } // namespace rootlite
 
 // A column of a tree. Entries are serialised into a basket of fBasketSize bytes; a full
@@ -63,6 +84,10 @@ class TBranch : public TNamed, public TAttFill {
     TTree *GetTree() const { return fTree; }
     void *GetAddress() const { return fAddress; }
     void SetAddress(void *address) { fAddress = address; }
+    void SetVectorAccess(const rootlite::VectorAccess &a) { fVectorAccess = a; }
+    // Reads entry into the address set (the file's baskets); bytes read, 0 when the branch
+    // has no address, -1 on error.
+    virtual Int_t GetEntry(Long64_t entry, Int_t getall = 0);
     void Print(Option_t *option = "") const override;
     void SetName(const char *name) override {
         TNamed::SetName(name);
@@ -81,6 +106,12 @@ class TBranch : public TNamed, public TAttFill {
     static void BasketWritten(void *branch, int64_t number, const TKey &key, bool ok);
     void DrainFile() const;
     void SerialiseEntry();
+    void SerialiseLeaves();
+    void SerialiseVector();
+    // Reading (TTreeRead.cpp).
+    bool LoadBasket(Long64_t entry);
+    Int_t ReadEntryBytes(const uint8_t *p, size_t n);
+    void AfterRead(TTree *tree);
     int BasketKeyLength() const;
 
     Int_t fCompress = 1;
@@ -111,6 +142,13 @@ class TBranch : public TNamed, public TAttFill {
     Int_t fInFlight = 0;           //! baskets handed to the file, not yet on it
     mutable int fBasketKeylen = 0; //! key length of this branch's baskets
 
+    Int_t fVectorType = 0;         //! basic type code of a vector's elements
+    rootlite::VectorAccess fVectorAccess; //!
+    bool fReadMode = false;        //! read from a file: entries come from its baskets
+    std::vector<uint8_t> fReadBasket; //! the basket read last (its payload)
+    std::vector<Int_t> fReadOffsets;  //! its entries' offsets in the payload
+    Long64_t fReadFirst = -1, fReadEnd = -1; //! entries it holds
+    Int_t fReadKeylen = 0, fReadNevBufSize = 0;
     static Int_t fgCount;
 
     ROOTLITE_CLASS(TBranch)

@@ -16,7 +16,7 @@ class TBranchElement : public TBranch {
   protected:
     friend class TTree;
     TBranchElement(TTree *tree, const char *name, void *address, rootlite::EntryKind kind,
-                   Int_t basketsize, Int_t splitlevel);
+                   Int_t basketsize, Int_t splitlevel, Int_t vectorType = 0);
 
     TString fClassName;
     TString fParentName;

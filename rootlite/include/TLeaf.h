@@ -13,6 +13,14 @@ class TLeaf : public TNamed {
     ~TLeaf() override = default;
 
     virtual const char *GetTypeName() const { return ""; }
+    // The basic type of the leaf's values (a TStreamerElement type code: 1 char ... 18 bool),
+    // 0 for leaves of objects.
+    virtual Int_t GetDataType() const { return 0; }
+    // Values per entry: fLen times the counter's current value for a variable-length leaf.
+    Int_t GetLenStatic() const { return fLen; }
+    Bool_t IsRange() const { return fIsRange; }
+    // Where, from the branch's address, this leaf's values lie (leaf lists of several leaves).
+    Int_t GetAddressOffset() const { return fAddressOffset; }
     TBranch *GetBranch() const { return fBranch; }
     Int_t GetLen() const { return fLen; }
     Int_t GetLenType() const { return fLenType; }
@@ -27,6 +35,9 @@ class TLeaf : public TNamed {
     Bool_t fIsUnsigned = kFALSE;
     TLeaf *fLeafCount = nullptr;
     TBranch *fBranch = nullptr; //! not written
+    Int_t fAddressOffset = 0;   //!
+    friend class TBranch;
+    friend class TTree;
 
     ROOTLITE_CLASS(TLeaf)
 };
@@ -35,7 +46,12 @@ class TLeafI : public TLeaf {
   public:
     TLeafI() = default;
     TLeafI(TBranch *parent, const char *name, const char *type);
-    const char *GetTypeName() const override { return "Int_t"; }
+    const char *GetTypeName() const override { return fIsUnsigned ? "UInt_t" : "Int_t"; }
+    Int_t GetDataType() const override { return fIsUnsigned ? 13 : 3; }
+    // A counter leaf remembers the largest count it was filled with, as ROOT's does.
+    void UpdateMaximum(Int_t v) {
+        if (v > fMaximum) fMaximum = v;
+    }
 
   private:
     Int_t fMinimum = 0;
@@ -49,12 +65,103 @@ class TLeafD : public TLeaf {
     TLeafD() = default;
     TLeafD(TBranch *parent, const char *name, const char *type);
     const char *GetTypeName() const override { return "Double_t"; }
+    Int_t GetDataType() const override { return 8; }
 
   private:
     Double_t fMinimum = 0;
     Double_t fMaximum = 0;
 
     ROOTLITE_CLASS(TLeafD)
+};
+
+// 8-bit integers (char, unsigned char).
+class TLeafB : public TLeaf {
+  public:
+    TLeafB() = default;
+    TLeafB(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return fIsUnsigned ? "UChar_t" : "Char_t"; }
+    Int_t GetDataType() const override { return fIsUnsigned ? 11 : 1; }
+
+  private:
+    Char_t fMinimum = 0;
+    Char_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafB)
+};
+
+// 16-bit integers (short, unsigned short).
+class TLeafS : public TLeaf {
+  public:
+    TLeafS() = default;
+    TLeafS(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return fIsUnsigned ? "UShort_t" : "Short_t"; }
+    Int_t GetDataType() const override { return fIsUnsigned ? 12 : 2; }
+
+  private:
+    Short_t fMinimum = 0;
+    Short_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafS)
+};
+
+// 64-bit integers (Long64_t, ULong64_t).
+class TLeafL : public TLeaf {
+  public:
+    TLeafL() = default;
+    TLeafL(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return fIsUnsigned ? "ULong64_t" : "Long64_t"; }
+    Int_t GetDataType() const override { return fIsUnsigned ? 17 : 16; }
+
+  private:
+    Long64_t fMinimum = 0;
+    Long64_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafL)
+};
+
+// 32-bit floating point values.
+class TLeafF : public TLeaf {
+  public:
+    TLeafF() = default;
+    TLeafF(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return "Float_t"; }
+    Int_t GetDataType() const override { return 5; }
+
+  private:
+    Float_t fMinimum = 0;
+    Float_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafF)
+};
+
+// Booleans.
+class TLeafO : public TLeaf {
+  public:
+    TLeafO() = default;
+    TLeafO(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return "Bool_t"; }
+    Int_t GetDataType() const override { return 18; }
+
+  private:
+    Bool_t fMinimum = 0;
+    Bool_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafO)
+};
+
+// C strings (read back only).
+class TLeafC : public TLeaf {
+  public:
+    TLeafC() = default;
+    TLeafC(TBranch *parent, const char *name, const char *type);
+    const char *GetTypeName() const override { return "Char_t"; }
+    Int_t GetDataType() const override { return 7; }
+
+  private:
+    Int_t fMinimum = 0;
+    Int_t fMaximum = 0;
+
+    ROOTLITE_CLASS(TLeafC)
 };
 
 class TLeafElement : public TLeaf {

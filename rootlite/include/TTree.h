@@ -39,14 +39,48 @@ class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker
                     Int_t splitlevel = 99);
     TBranch *Branch(const char *name, std::vector<unsigned short> *address, Int_t bufsize = 32000,
                     Int_t splitlevel = 99);
-    // A single-leaf leaf list, "name/I" or "name/D".
+    // A leaf list: leaves "name[dims]/T" separated by ':', T one of B b S s I i L l F D O
+    // (a missing type repeats the one before, F first), dims fixed numbers or, first, the name
+    // of a counter leaf ("hits[n]/I"). Null, with an error line, when it cannot be made.
     TBranch *Branch(const char *name, void *address, const char *leaflist, Int_t bufsize = 32000);
-    template <class T> TBranch *Branch(const char *, T *, Int_t = 32000, Int_t = 99) {
-        static_assert(!std::is_same<T, T>::value,
-                      "rootlite trees hold int, double, std::string, std::vector<double> and "
-                      "std::vector<unsigned short> branches");
-        return nullptr;
+    // Any other fundamental type by address, and std::vector of a fundamental type.
+    template <class T> TBranch *Branch(const char *name, T *address, Int_t bufsize = 32000,
+                                       Int_t splitlevel = 99) {
+        if constexpr (std::is_arithmetic<T>::value) {
+            const std::string list = std::string(name) + "/" + LeafCode<T>();
+            return Branch(name, static_cast<void *>(address), list.c_str(), bufsize);
+        } else if constexpr (IsVector<T>::value) {
+            static_assert(std::is_arithmetic<typename T::value_type>::value,
+                          "rootlite trees hold std::vector of fundamental types");
+            static_assert(!std::is_same<typename T::value_type, bool>::value,
+                          "std::vector<bool> is not supported");
+            return BranchVector(name, address, BasicCode<typename T::value_type>(),
+                                rootlite::AccessOf<T>(), bufsize, splitlevel);
+        } else {
+            static_assert(std::is_arithmetic<T>::value,
+                          "rootlite trees hold fundamental types, std::string and std::vector of "
+                          "fundamental types");
+            return nullptr;
+        }
     }
+
+    // Reading a tree from a file: values of the next GetEntry go to these addresses (for
+    // std::string and std::vector, the address of a pointer, made when null, as in ROOT).
+    Int_t SetBranchAddress(const char *name, void *address);
+    template <class T> Int_t SetBranchAddress(const char *name, T **address) {
+        if (!*address) *address = new T;
+        const Int_t status = SetBranchAddress(name, static_cast<void *>(*address));
+        if constexpr (IsVector<T>::value)
+            if (TBranch *b = GetBranch(name)) b->SetVectorAccess(rootlite::AccessOf<T>());
+        return status;
+    }
+    template <class T> Int_t SetBranchAddress(const char *name, T *address) {
+        return SetBranchAddress(name, static_cast<void *>(address));
+    }
+    // Reads one entry into every branch with an address; bytes read, 0 past the end, -1 on
+    // error.
+    virtual Int_t GetEntry(Long64_t entry = 0, Int_t getall = 0);
+    TLeaf *GetLeaf(const char *name) const;
 
     virtual Int_t Fill();
     virtual Int_t FlushBaskets() const;
@@ -73,7 +107,38 @@ class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker
     void AddZipBytes(Long64_t n) { fZipBytes += n; }
 
   private:
+    template <class T> struct IsVector : std::false_type {};
+    template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+    template <class T> static constexpr char LeafCode() {
+        if constexpr (std::is_same<T, bool>::value) return 'O';
+        else if constexpr (std::is_floating_point<T>::value) return sizeof(T) == 4 ? 'F' : 'D';
+        else if constexpr (sizeof(T) == 1) return std::is_signed<T>::value ? 'B' : 'b';
+        else if constexpr (sizeof(T) == 2) return std::is_signed<T>::value ? 'S' : 's';
+        else if constexpr (sizeof(T) == 4) return std::is_signed<T>::value ? 'I' : 'i';
+        else return std::is_signed<T>::value ? 'L' : 'l';
+    }
+    // The basic type code (TStreamerElement's fType) of a fundamental type.
+    template <class T> static constexpr int BasicCode() {
+        switch (LeafCode<T>()) {
+        case 'O': return 18;
+        case 'F': return 5;
+        case 'D': return 8;
+        case 'B': return 1;
+        case 'b': return 11;
+        case 'S': return 2;
+        case 's': return 12;
+        case 'I': return 3;
+        case 'i': return 13;
+        case 'L': return 16;
+        default: return 17;
+        }
+    }
+    TBranch *BranchVector(const char *name, void *address, int elementType,
+                          const rootlite::VectorAccess &access, Int_t bufsize, Int_t splitlevel);
     TBranch *AddBranch(TBranch *b);
+    void AfterReadFromFile();
+    friend class TBranch;
+    bool fReadMode = false; //! read from a file
 
     Long64_t fEntries = 0;
     Long64_t fTotBytes = 0;

@@ -71,7 +71,8 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
     fBranches.SetOwner(kTRUE);
     fBasketEntry.push_back(0);
     if (TFile *f = tree ? tree->GetCurrentFile() : nullptr) fCompress = f->GetCompressionSettings();
-    const bool variable = kind != rootlite::EntryKind::Int && kind != rootlite::EntryKind::Double;
+    const bool variable = kind != rootlite::EntryKind::Int && kind != rootlite::EntryKind::Double &&
+                          kind != rootlite::EntryKind::LeafList;
     if (variable) fEntryOffsetLen = 1000; // the tree's default entry-offset length
     // Room for a full basket, one more entry and the offset table, so that filling never grows it.
     fBasket->data.reserve(2 * static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
@@ -127,6 +128,12 @@ void TBranch::SerialiseEntry() {
         break;
     case rootlite::EntryKind::VectorUShort:
         storeVector(out, *static_cast<const std::vector<unsigned short> *>(fAddress));
+        break;
+    case rootlite::EntryKind::LeafList:
+        SerialiseLeaves();
+        break;
+    case rootlite::EntryKind::Vector:
+        SerialiseVector();
         break;
     }
 }
@@ -310,8 +317,10 @@ void TBranch::Print(Option_t *) const {
 // --- branch elements --------------------------------------------------------------------------
 
 TBranchElement::TBranchElement(TTree *tree, const char *name, void *address,
-                               rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)
+                               rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel,
+                               Int_t vectorType)
     : TBranch(tree, name, name, address, kind, basketsize, splitlevel) {
+    fVectorType = vectorType;
     switch (kind) {
     case rootlite::EntryKind::String:
         fClassName = "string";
@@ -323,10 +332,11 @@ TBranchElement::TBranchElement(TTree *tree, const char *name, void *address,
         fSplitLevel = 0; // ROOT does not split a string
         break;
     case rootlite::EntryKind::VectorDouble:
-    case rootlite::EntryKind::VectorUShort: {
-        const TClass *cl = kind == rootlite::EntryKind::VectorDouble
-                               ? rootlite::VectorDoubleClass()
-                               : rootlite::VectorUShortClass();
+    case rootlite::EntryKind::VectorUShort:
+    case rootlite::EntryKind::Vector: {
+        const TClass *cl = kind == rootlite::EntryKind::VectorDouble   ? rootlite::VectorDoubleClass()
+                           : kind == rootlite::EntryKind::VectorUShort ? rootlite::VectorUShortClass()
+                                                                       : rootlite::VectorClass(vectorType);
         fClassName = cl->GetName();
         fCheckSum = cl->GetCheckSum();
         fClassVersion = cl->GetClassVersion();

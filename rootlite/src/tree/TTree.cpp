@@ -88,29 +88,6 @@ TBranch *TTree::Branch(const char *name, std::vector<unsigned short> *address, I
                                         bufsize, splitlevel));
 }
 
-TBranch *TTree::Branch(const char *name, void *address, const char *leaflist, Int_t bufsize) {
-    const std::string list(leaflist ? leaflist : "");
-    const size_t slash = list.rfind('/');
-    const std::string type = slash == std::string::npos ? "F" : list.substr(slash + 1);
-    const std::string leaf = list.substr(0, slash);
-    if (leaf.find(':') != std::string::npos || leaf.find('[') != std::string::npos ||
-        (type != "I" && type != "D")) {
-        Error("TTree::Branch",
-              "leaf list \"%s\" of branch %s is not supported (one leaf of type I or D)",
-              list.c_str(), name);
-        return nullptr;
-    }
-    const bool isInt = type == "I";
-    auto *b =
-        new TBranch(this, name, list.c_str(), address,
-                    isInt ? rootlite::EntryKind::Int : rootlite::EntryKind::Double, bufsize, 0);
-    if (isInt)
-        b->GetListOfLeaves()->Add(new TLeafI(b, leaf.c_str(), "I"));
-    else
-        b->GetListOfLeaves()->Add(new TLeafD(b, leaf.c_str(), "D"));
-    return AddBranch(b);
-}
-
 TBranch *TTree::GetBranch(const char *name) const {
     if (!name) return nullptr;
     for (Int_t i = 0; i < fBranches.GetEntriesFast(); ++i) {

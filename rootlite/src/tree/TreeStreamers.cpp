@@ -64,6 +64,38 @@ TClass *VectorUShortClass() {
     return cl;
 }
 
+int BasicWidth(int type) {
+    switch (type) {
+    case kChar: case kUChar: case kBool: return 1;
+    case kShort: case kUShort: return 2;
+    case kInt: case kUInt: case kFloat: return 4;
+    default: return 8;
+    }
+}
+
+TClass *VectorClass(int elementType) {
+    struct Known {
+        int type;
+        const char *name, *element;
+    };
+    static const Known kKnown[] = {
+        {kChar, "vector<char>", "Char_t"},       {kUChar, "vector<unsigned char>", "UChar_t"},
+        {kShort, "vector<short>", "Short_t"},    {kUShort, "vector<unsigned short>", "UShort_t"},
+        {kInt, "vector<int>", "Int_t"},          {kUInt, "vector<unsigned int>", "UInt_t"},
+        {kLong64, "vector<Long64_t>", "Long64_t"}, {kULong64, "vector<ULong64_t>", "ULong64_t"},
+        {kFloat, "vector<float>", "Float_t"},    {kDouble, "vector<double>", "Double_t"},
+    };
+    if (elementType == kDouble) return VectorDoubleClass();
+    if (elementType == kUShort) return VectorUShortClass();
+    static TClass *made[sizeof kKnown / sizeof kKnown[0]] = {};
+    for (size_t i = 0; i < sizeof kKnown / sizeof kKnown[0]; ++i)
+        if (kKnown[i].type == elementType) {
+            if (!made[i]) made[i] = vectorClass(kKnown[i].name, kKnown[i].element, elementType);
+            return made[i];
+        }
+    return VectorDoubleClass();
+}
+
 template <> struct Describe<TLeaf> {
     static constexpr const char *kName = "TLeaf", *kTitle = "Leaf: description of a Branch data type";
     static constexpr Version_t kVersion = versions::TLeaf;
@@ -97,6 +129,66 @@ template <> struct Describe<TLeafD> {
         c.Base<TLeaf>();
         c.Member<&TLeafD::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
         c.Member<&TLeafD::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafB> {
+    static constexpr const char *kName = "TLeafB", *kTitle = "A TLeaf for an 8 bit Integer data type.";
+    static constexpr Version_t kVersion = versions::TLeafB;
+    static void Build(ClassBuilder<TLeafB> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafB::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafB::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafS> {
+    static constexpr const char *kName = "TLeafS", *kTitle = "A TLeaf for a 16 bit Integer data type.";
+    static constexpr Version_t kVersion = versions::TLeafS;
+    static void Build(ClassBuilder<TLeafS> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafS::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafS::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafL> {
+    static constexpr const char *kName = "TLeafL", *kTitle = "A TLeaf for a 64 bit Integer data type.";
+    static constexpr Version_t kVersion = versions::TLeafL;
+    static void Build(ClassBuilder<TLeafL> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafL::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafL::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafF> {
+    static constexpr const char *kName = "TLeafF", *kTitle = "A TLeaf for a 32 bit floating point data type.";
+    static constexpr Version_t kVersion = versions::TLeafF;
+    static void Build(ClassBuilder<TLeafF> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafF::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafF::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafO> {
+    static constexpr const char *kName = "TLeafO", *kTitle = "A TLeaf for a bool data type.";
+    static constexpr Version_t kVersion = versions::TLeafO;
+    static void Build(ClassBuilder<TLeafO> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafO::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafO::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
+    }
+};
+
+template <> struct Describe<TLeafC> {
+    static constexpr const char *kName = "TLeafC", *kTitle = "A TLeaf for a variable length string.";
+    static constexpr Version_t kVersion = versions::TLeafC;
+    static void Build(ClassBuilder<TLeafC> &c) {
+        c.Base<TLeaf>();
+        c.Member<&TLeafC::fMinimum>("fMinimum", "Minimum value if leaf range is specified");
+        c.Member<&TLeafC::fMaximum>("fMaximum", "Maximum value if leaf range is specified");
     }
 };
 
@@ -228,6 +320,7 @@ template <> struct Describe<TBranchElement> {
             const TBranchElement &be = *static_cast<const TBranchElement *>(o);
             if (be.fKind == EntryKind::VectorDouble) b.TagClass(VectorDoubleClass());
             if (be.fKind == EntryKind::VectorUShort) b.TagClass(VectorUShortClass());
+            if (be.fKind == EntryKind::Vector) b.TagClass(VectorClass(be.fVectorType));
         });
     }
 };
@@ -285,6 +378,11 @@ template <> struct Describe<TTree> {
                       "TList*", &TList::Class);
         c.NullPointer("fBranchRef", "Branch supporting the TRefTable (if any)", "TBranchRef*",
                       &branchRefClass);
+        c.AfterRead([](ReadContext &, void *o) {
+            static_cast<TTree *>(o)->AfterReadFromFile();
+            return true;
+        });
+        c.DirectoryAutoAdd([](TObject *o, TDirectory *dir) { static_cast<TTree *>(o)->SetDirectory(dir); });
         c.ReadRule("type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-16]\" "
                    "source=\"\" target=\"fDefaultEntryOffsetLen\" "
                    "code=\"{ fDefaultEntryOffsetLen = 1000; }\" ");
@@ -306,6 +404,24 @@ TClass *TLeafI::Class() {
 TClass *TLeafD::Class() {
     return DescribedClass<TLeafD>();
 }
+TClass *TLeafB::Class() {
+    return DescribedClass<TLeafB>();
+}
+TClass *TLeafS::Class() {
+    return DescribedClass<TLeafS>();
+}
+TClass *TLeafL::Class() {
+    return DescribedClass<TLeafL>();
+}
+TClass *TLeafF::Class() {
+    return DescribedClass<TLeafF>();
+}
+TClass *TLeafO::Class() {
+    return DescribedClass<TLeafO>();
+}
+TClass *TLeafC::Class() {
+    return DescribedClass<TLeafC>();
+}
 TClass *TLeafElement::Class() {
     return DescribedClass<TLeafElement>();
 }
@@ -318,3 +434,18 @@ TClass *TBranchElement::Class() {
 TClass *TTree::Class() {
     return DescribedClass<TTree>();
 }
+
+// Classes a file may name, and the symbol that keeps them in every program (CMakeLists.txt).
+extern "C" const char rootlite_tree_classes = 0;
+static const rootlite::Registered<TTree> registerTTree;
+static const rootlite::Registered<TBranch> registerTBranch;
+static const rootlite::Registered<TBranchElement> registerTBranchElement;
+static const rootlite::Registered<TLeafI> registerTLeafI;
+static const rootlite::Registered<TLeafD> registerTLeafD;
+static const rootlite::Registered<TLeafElement> registerTLeafElement;
+static const rootlite::Registered<TLeafB> registerTLeafB;
+static const rootlite::Registered<TLeafS> registerTLeafS;
+static const rootlite::Registered<TLeafL> registerTLeafL;
+static const rootlite::Registered<TLeafF> registerTLeafF;
+static const rootlite::Registered<TLeafO> registerTLeafO;
+static const rootlite::Registered<TLeafC> registerTLeafC;
