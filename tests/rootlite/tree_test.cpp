@@ -184,9 +184,14 @@ TEST(Tree, BranchKindsAreThoseRootMakes) {
     }
     EXPECT_EQ(t.GetListOfLeaves()->GetEntries(), 5);
 
+    // Leaf lists of several leaves are made; types ROOT does not know are refused.
+    int pair[2] = {0, 0};
+    TBranch *p = t.Branch("pair", pair, "a/I:b/I");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetListOfLeaves()->GetEntries(), 2);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(t.Branch("pair", &i, "a/I:b/I"), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("is not supported"), std::string::npos);
+    EXPECT_EQ(t.Branch("bad", &i, "x/Q"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Illegal leaf"), std::string::npos);
     int leafList = 3;
     ASSERT_NE(t.Branch("ll", &leafList, "ll/I"), nullptr);
 }
