@@ -1,19 +1,23 @@
-// The conversion of a 1,000,000-event run: events per second, MB/s of input and the
-// process's peak memory, beside the floor measured in the same run: reading the run's bytes
-// plus compressing the very same EventInfo basket bytes with zlib level 1, alone.
+// The conversion of a 1,000,000-event run, single-threaded (ROOTLITE_WORKERS=0) and as it runs
+// by default, beside the floor measured in the same run: reading the run's bytes, one integer
+// increment per channel and event, and compressing the very same EventInfo basket bytes with
+// the file's compressor on one thread (and, for reference, with zlib). Peak memory is the
+// conversion's maximum resident size.
 //
-//   bench_convert QUINDLE [run.orv] [repeats]   without a run, one is generated in a temp folder
+//   bench_convert QUINDLE [run.orv|-] [repeats]   without a run, one is generated
+//   bench_convert QUINDLE --scale                 default conversions of 100k, 1M and 4M events
 
 #include "BenchUtil.h"
+#include "Floor.h"
 #include "OrvGen.h"
-#include "RootFileReader.h"
+#include "file/Compression.h"
+#include "file/Workers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -28,122 +32,141 @@ namespace {
 
 using bench::Clock;
 using bench::median;
-double since(Clock::time_point t0) {
-    return bench::seconds_since(t0);
-}
 
-int remove_entry(const char *p, const struct stat *, int, struct FTW *) {
-    return std::remove(p);
-}
-
-// Runs a program with standard output sent to outFile; returns its wall time and peak memory
-// in MB. The floor is measured in such a child too, so that this process stays small: a
-// child's peak memory counts what it shared with its parent before exec.
-bool spawn(std::vector<std::string> argv, const char *outFile, double &seconds, double &peakMB) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> args;
+// Runs a program with standard output sent to outFile and ROOTLITE_WORKERS set to workers
+// (unset when empty); its wall time and peak memory in MB. The floor is measured in such a
+// child too, so that this process stays small.
+bool spawn(std::vector<std::string> argv, const char *outFile, const std::string &workers,
+           double &seconds, double &peakMB) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "ROOTLITE_WORKERS=", 17) != 0) env.emplace_back(*e);
+    if (!workers.empty()) env.push_back("ROOTLITE_WORKERS=" + workers);
+    std::vector<char *> envp, args;
+    for (auto &e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
     for (auto &a : argv)
         args.push_back(&a[0]);
     args.push_back(nullptr);
-    const std::string tool = argv[0];
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0644);
     const auto t0 = Clock::now();
     pid_t pid;
-    if (posix_spawn(&pid, tool.c_str(), &fa, nullptr, args.data(), environ) != 0) return false;
+    const int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
     int status = 0;
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
-    seconds = since(t0);
+    seconds = bench::seconds_since(t0);
     peakMB = ru.ru_maxrss / 1024.0;
-    posix_spawn_file_actions_destroy(&fa);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double readFloor(const std::string &path) {
-    const auto t0 = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<unsigned char> buf(1 << 20);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
-    }
-    ::close(fd);
-    return since(t0);
+std::string root_file_of(const std::string &run) {
+    std::string f = run.substr(0, run.rfind('/')) + "/RootFiles/" + run.substr(run.rfind('/') + 1);
+    f.replace(f.rfind(".orv"), 4, ".root");
+    return f;
 }
 
-double compressFloor(const std::string &rootfile) {
-    rootread::File r;
-    if (!r.Open(rootfile)) return -1;
-    std::vector<rootread::Key> records;
-    std::string err;
-    r.Records(records, err);
-    std::vector<std::vector<uint8_t>> payloads;
-    for (const auto &k : records) {
-        if (k.className != "TBasket" || k.title != "EventInfo") continue;
-        payloads.emplace_back();
-        r.Payload(k, payloads.back(), err);
+bool generate(const std::string &path, long long events) {
+    orvgen::Config cfg;
+    cfg.events = events;
+    cfg.seed = 11;
+    return orvgen::write_run(path, cfg) == 0;
+}
+
+int floor_child(const char *run, const char *rootfile) {
+    bench::Floor f;
+    if (!bench::measure_floor(run, rootfile, f)) return 1;
+    std::printf("%.6f %.6f %.6f %.6f\n", f.read, f.fills, f.compress, f.zlib);
+    return 0;
+}
+
+int scale(const std::string &tool, const bench::ScratchFolder &tmp) {
+    std::printf("default conversion against the number of events (%d CPUs usable)\n",
+                rootlite::UsableCpus());
+    for (long long events : {100000LL, 1000000LL, 4000000LL}) {
+        const std::string run = tmp.path() + "/scale.orv";
+        if (!generate(run, events)) return 1;
+        std::vector<double> times;
+        for (int r = 0; r < 2; ++r) {
+            double s = 0, peak = 0;
+            if (!spawn({tool, run}, "/dev/null", "", s, peak)) return 1;
+            times.push_back(s);
+        }
+        const double t = median(times);
+        std::printf("  %8lld events: %6.2f s, %.2f s per million events\n", events, t,
+                    t * 1e6 / static_cast<double>(events));
+        std::remove(root_file_of(run).c_str());
+        std::remove(run.c_str());
     }
-    return bench::zlib_floor(payloads);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && std::string(argv[1]) == "--floor") {
-        std::printf("%.6f\n", readFloor(argv[2]) + compressFloor(argv[3]));
-        return 0;
-    }
+    if (argc == 4 && std::string(argv[1]) == "--floor") return floor_child(argv[2], argv[3]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_convert QUINDLE [run.orv] [repeats]\n");
+        std::fprintf(stderr, "usage: bench_convert QUINDLE [run.orv|-] [repeats] | --scale\n");
         return 2;
     }
     const std::string tool = argv[1];
-    std::string run = argc > 2 ? argv[2] : "";
-    const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
-    char tmpl[] = "/tmp/bench_convert_XXXXXX";
-    std::string tmp;
-    if (run.empty() || run == "-") {
-        if (!mkdtemp(tmpl)) return 1;
-        tmp = tmpl;
-        run = tmp + "/run_bench.orv";
-        orvgen::Config cfg;
-        cfg.events = 1000000;
-        cfg.seed = 11;
-        if (orvgen::write_run(run, cfg) != 0) return 1;
-    }
+    bench::ScratchFolder tmp("bench_convert");
+    if (!tmp.ok()) return 1;
+    if (argc > 2 && std::string(argv[2]) == "--scale") return scale(tool, tmp);
+    std::string run = argc > 2 ? argv[2] : "-";
+    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const long long events = 1000000;
+    if (run == "-") {
+        run = tmp.path() + "/run_bench.orv";
+        if (!generate(run, events)) return 1;
+    }
     struct stat st;
-    stat(run.c_str(), &st);
+    if (stat(run.c_str(), &st) != 0) return 1;
     const double mb = static_cast<double>(st.st_size) / 1e6;
-    std::string rootfile =
-        run.substr(0, run.rfind('/')) + "/RootFiles/" + run.substr(run.rfind('/') + 1);
-    rootfile.replace(rootfile.rfind(".orv"), 4, ".root");
+    const std::string rootfile = root_file_of(run);
+    const std::string floorOut = tmp.path() + "/floor.txt";
 
-    std::vector<double> times, peaks, floors;
-    const std::string floorOut = (tmp.empty() ? std::string("/tmp") : tmp) + "/floor.txt";
+    std::vector<double> single, fast, peaks, read, fills, comp, zlib;
     for (int r = 0; r < repeats; ++r) {
         double s = 0, peak = 0, fs = 0, fp = 0;
-        if (!spawn({tool, run}, "/dev/null", s, peak)) {
-            std::fprintf(stderr, "conversion failed\n");
-            return 1;
-        }
-        times.push_back(s);
+        if (!spawn({tool, run}, "/dev/null", "0", s, peak)) return 1;
+        single.push_back(s);
         peaks.push_back(peak);
-        if (!spawn({argv[0], "--floor", run, rootfile}, floorOut.c_str(), fs, fp)) return 1;
-        if (FILE *in = std::fopen(floorOut.c_str(), "r")) {
-            double v = 0;
-            if (std::fscanf(in, "%lf", &v) == 1) floors.push_back(v);
-            std::fclose(in);
-        }
+        if (!spawn({tool, run}, "/dev/null", "", s, peak)) return 1;
+        fast.push_back(s);
+        peaks.push_back(peak);
+        if (!spawn({argv[0], "--floor", run, rootfile}, floorOut.c_str(), "0", fs, fp)) return 1;
+        double f[4];
+        FILE *in = std::fopen(floorOut.c_str(), "r");
+        if (!in || std::fscanf(in, "%lf %lf %lf %lf", &f[0], &f[1], &f[2], &f[3]) != 4) return 1;
+        std::fclose(in);
+        read.push_back(f[0]);
+        fills.push_back(f[1]);
+        comp.push_back(f[2]);
+        zlib.push_back(f[3]);
     }
-    std::remove(floorOut.c_str());
-    if (floors.empty()) return 1;
-    if (!tmp.empty()) nftw(tmp.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    const double t = median(times), fl = median(floors);
-    std::printf("conversion of %lld events (%.0f MB), median of %d\n", events, mb, repeats);
-    std::printf("  time %.2f s: %.0f events/s, %.1f MB/s\n", t, events / t, mb / t);
-    std::printf("  peak memory %.0f MB\n", *std::max_element(peaks.begin(), peaks.end()));
-    std::printf("  floor (read the run + zlib level 1 on the EventInfo baskets alone): %.2f s\n",
-                fl);
-    std::printf("  ratio to the floor: %.2f\n", t / fl);
+    const double t1 = median(single), tn = median(fast);
+    const double fl = median(read) + median(fills) + median(comp);
+    const double zl = median(read) + median(fills) + median(zlib);
+    std::printf("conversion of %lld events (%.0f MB), %d CPUs usable, %d workers by default, "
+                "compressor %s; median of %d\n",
+                events, mb, rootlite::UsableCpus(), rootlite::CompressionWorkers(),
+                rootlite::CompressionLibrary(), repeats);
+    std::printf("  single-threaded: %6.2f s (%.0f events/s)\n", t1, events / t1);
+    std::printf("  default:         %6.2f s (%.0f events/s, %.1f MB/s)\n", tn, events / tn,
+                mb / tn);
+    std::printf("  peak memory:     %6.0f MB\n", *std::max_element(peaks.begin(), peaks.end()));
+    std::printf("  floor, one thread, %s: %.2f s (read %.2f + counts %.2f + compression %.2f)\n",
+                rootlite::CompressionLibrary(), fl, median(read), median(fills), median(comp));
+    std::printf("  floor with zlib instead, for reference: %.2f s (compression %.2f)\n", zl,
+                median(zlib));
+    std::printf("  ratio to the floor: default %.2f (goal 0.25), single-threaded %.2f (goal 1.1)\n",
+                tn / fl, t1 / fl);
     return 0;
 }
