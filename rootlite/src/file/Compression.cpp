@@ -172,13 +172,16 @@ bool CompressPayload(const WBuffer &payload, Compressor &c,
     const uint64_t total = payload.Length();
     std::vector<uint8_t> block;
     block.reserve(static_cast<size_t>(std::min<uint64_t>(total, kMaxBlock)));
-    std::vector<uint8_t> out;
+    // Not zero-filled: only the pages the compressed bytes reach are ever touched, a few for
+    // the mostly empty blocks of large histograms.
+    const std::unique_ptr<uint8_t[]> out(
+        new uint8_t[static_cast<size_t>(std::min<uint64_t>(total, kMaxBlock))]);
     bool ok = true;
     auto flush = [&]() {
-        out.clear();
-        if (!CompressBytes(block.data(), block.size(), c, out)) return false;
+        const size_t got = CompressInto(block.data(), block.size(), c, out.get(), block.size());
+        if (got == 0) return false;
         block.clear();
-        return sink(out.data(), out.size());
+        return sink(out.get(), got);
     };
     payload.Emit([&](const uint8_t *p, size_t n) {
         while (n > 0) {
