@@ -13,6 +13,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#ifdef QUINDLE_REPLAY_ALLOC_LIMIT
+#include "AllocProbe.h"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 namespace {
@@ -53,7 +57,19 @@ int main(int argc, char **argv) {
             return 1;
         }
         std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
+#ifdef QUINDLE_REPLAY_ALLOC_LIMIT
+        // The fuzzers' allocation limit (tools/fuzz.sh), so that an input which makes the
+        // library allocate far beyond its size fails here too.
+        AllocProbe probe;
+#endif
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+#ifdef QUINDLE_REPLAY_ALLOC_LIMIT
+        if (probe.largest() > std::size_t(QUINDLE_REPLAY_ALLOC_LIMIT) << 20) {
+            std::fprintf(stderr, "%s: an allocation of %zu bytes, above the limit of %d MB\n",
+                         file.c_str(), probe.largest(), QUINDLE_REPLAY_ALLOC_LIMIT);
+            return 1;
+        }
+#endif
     }
     std::fprintf(stderr, "%zu inputs replayed\n", files.size());
     return 0;

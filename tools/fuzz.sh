@@ -1,8 +1,9 @@
 #!/bin/sh
 # tools/fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang in build-fuzz and
-# runs them all at once, each for SECONDS (default 60). Fails when any target finds a crash,
-# a sanitizer report (leaks included), an input that takes more than 10 s, or memory above
-# 2 GB. Each starts from fuzz/corpus/<target> (seeds and earlier findings, never written);
+# runs them all at once, each for SECONDS (default 60; the slow conversion three times as
+# long). Fails when any target finds a crash, a sanitizer report (leaks included), an input
+# that takes more than 10 s, memory above 2 GB or a single allocation above 64 MB (512 MB for
+# the conversion). Each starts from fuzz/corpus/<target> (seeds and earlier findings, never written);
 # what it finds new goes to build-fuzz/work/<target>, a failing input to
 # build-fuzz/artifacts/<target>/. Once fixed, add that input to fuzz/corpus/<target>/: the
 # ordinary test suite replays it from then on.
@@ -27,15 +28,19 @@ pids=""
 for t in $targets; do
     mkdir -p "$b/work/$t" "$b/artifacts/$t"
     seeds="fuzz/corpus/$t"
-    max_len=4096
+    # The largest single allocation allowed (MB): a few times what the target needs, so that
+    # an input which makes the library allocate far beyond its size is a finding.
+    max_len=4096 malloc=64 time=$secs
     case $t in
     reader) max_len=20000 ;;
-    convert) max_len=8192; seeds="$seeds fuzz/corpus/reader" ;;
+    # A conversion takes about a second; it gets three times as long.
+    convert) max_len=8192 malloc=512 time=$((secs * 3)) seeds="$seeds fuzz/corpus/reader" ;;
     esac
     mkdir -p "fuzz/corpus/$t"
     # shellcheck disable=SC2086
-    TMPDIR="$(pwd)/$b/tmp" timeout -k 10 $((secs + 120)) "$b/fuzz/fuzz_$t" \
-        -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+    TMPDIR="$(pwd)/$b/tmp" timeout -k 10 $((time + 120)) "$b/fuzz/fuzz_$t" \
+        -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb="$malloc" \
+        -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$b/artifacts/$t/" \
         "$b/work/$t" $seeds > "$b/logs/$t.log" 2>&1 &
     pids="$pids $!"
