@@ -107,6 +107,7 @@ class TFile : public TDirectoryFile {
     // Reading and updating (TFileRead.cpp).
     bool OpenForReading(const char *fname, bool update);
     bool OpenForUpdate();
+    bool RecoverKeys();
     std::vector<const TClass *> fKeptInfos; // descriptions a file opened for update held
     std::unique_ptr<rootlite::FileReader> fReader;
     std::unique_ptr<rootlite::FileStreamerInfos> fInfos;

@@ -21,7 +21,6 @@
 
 using rootlite::FileReader;
 
-
 bool TFile::OpenForReading(const char *fname, bool update) {
     if (!fname || !*fname) {
         Error("TFile::TFile", "file name is empty");
@@ -66,47 +65,54 @@ bool TFile::OpenForReading(const char *fname, bool update) {
     std::vector<uint8_t> payload;
     if (fSeekInfo > 0 && reader->ReadKey(fSeekInfo, info, error) &&
         reader->ReadObject(info, payload, error)) {
-        if (!fInfos->Parse(payload.data(), payload.size(), static_cast<uint32_t>(info.keylen), error))
+        if (!fInfos->Parse(payload.data(), payload.size(), static_cast<uint32_t>(info.keylen),
+                           error))
             Warning("TFile::ReadStreamerInfo", "%s: %s", fname, error.c_str());
     } else if (reader->WasClosed()) {
         Warning("TFile::ReadStreamerInfo", "%s: no StreamerInfo record (%s)", fname, error.c_str());
     }
     fReader = std::move(reader);
 
-    if (fReader->WasClosed()) {
+    if (fReader->WasClosed())
         LoadKeys(fSeekKeys);
-    } else {
-        Warning("TFile::Init", "file %s probably not closed, trying to recover", fname);
-        const std::vector<rootlite::KeyHeader> keys = fReader->Recover();
-        if (keys.empty()) {
-            Error("TFile::Init", "file %s has no keys that could be recovered", fname);
-            fReader.reset();
-            return false;
-        }
-        for (const rootlite::KeyHeader &k : keys) {
-            auto *key = new TKey;
-            key->SetName(k.name.c_str());
-            key->SetTitle(k.title.c_str());
-            key->fClassName = k.className.c_str();
-            key->fCycle = k.cycle;
-            key->fNbytes = k.nbytes;
-            key->fObjlen = k.objlen;
-            key->fKeylen = k.keylen;
-            key->fVersion = k.version;
-            key->fSeekKey = k.seekKey ? k.seekKey : k.at;
-            key->fSeekPdir = k.seekPdir;
-            key->fDatime.Set(k.datime);
-            key->fMotherDir = this;
-            // Newer cycles first, as in a keys list.
-            InsertKeyBefore(key, FindKey(k.name.c_str()));
-        }
-        Warning("TFile::Init", "successfully recovered %d keys", fKeys->GetSize());
-    }
+    else if (!RecoverKeys())
+        return false;
     if (!update) {
         fReadOnly = true;
         return true;
     }
     return OpenForUpdate();
+}
+
+// The keys of a file whose writer never closed it, found by walking its records.
+bool TFile::RecoverKeys() {
+    const char *fname = fRealName.c_str();
+    Warning("TFile::Init", "file %s probably not closed, trying to recover", fname);
+    const std::vector<rootlite::KeyHeader> keys = fReader->Recover();
+    if (keys.empty()) {
+        Error("TFile::Init", "file %s has no keys that could be recovered", fname);
+        fReader.reset();
+        return false;
+    }
+    for (const rootlite::KeyHeader &k : keys) {
+        auto *key = new TKey;
+        key->SetName(k.name.c_str());
+        key->SetTitle(k.title.c_str());
+        key->fClassName = k.className.c_str();
+        key->fCycle = k.cycle;
+        key->fNbytes = k.nbytes;
+        key->fObjlen = k.objlen;
+        key->fKeylen = k.keylen;
+        key->fVersion = k.version;
+        key->fSeekKey = k.seekKey ? k.seekKey : k.at;
+        key->fSeekPdir = k.seekPdir;
+        key->fDatime.Set(k.datime);
+        key->fMotherDir = this;
+        // Newer cycles first, as in a keys list.
+        InsertKeyBefore(key, FindKey(k.name.c_str()));
+    }
+    Warning("TFile::Init", "successfully recovered %d keys", fKeys->GetSize());
+    return true;
 }
 
 void TFile::ls(Option_t *option) const {
