@@ -1,6 +1,7 @@
 // Events per second of the analysis loop, read_event + process_event(true) +
 // find_clusters(-1), on a 1,000,000-event version-2 run, beside read_event alone, both from
-// the page cache, median of several runs.
+// the page cache, and beside a minimal exact loop over the same events held in memory (the
+// arithmetic's floor, whose clusters must be the reader's); median of several runs.
 //
 //   bench_analysis [run.orv] [repeats]   without a file, one is generated in a temp folder
 //                                        and its true pedestals are loaded
@@ -8,6 +9,7 @@
 #include "AsciiRoot.h"
 #include "OrvGen.h"
 #include "BenchUtil.h"
+#include "MinimalLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,15 +56,25 @@ int main(int argc, char **argv) {
                   << std::setprecision(2) << seconds_since(t0) << " s" << std::endl;
     }
 
-    AsciiRoot reader(path.c_str(), ped_file.empty() ? nullptr : ped_file.c_str());
+    // The calibration the minimal loop needs is the reader's own.
+    struct Reader : AsciiRoot {
+        using AsciiRoot::AsciiRoot;
+        bench::Calibration calibration() const {
+            return {_ped, _noise, _gain, _mask, _seedcut, _neighcut, _polarity};
+        }
+    };
+    Reader reader(path.c_str(), ped_file.empty() ? nullptr : ped_file.c_str());
     if (!reader.is_open()) return 1;
-    while (reader.read_event() == 0) {
-    } // warms the page cache
+    std::vector<uint16_t> held; // every event's 256 values; also warms the page cache
+    while (reader.read_event() == 0)
+        for (int c = 0; c < 256; ++c)
+            held.push_back(reader.data(c));
     reader.rewind();
+    const bench::Calibration cal = reader.calibration();
 
-    std::vector<double> read_s, loop_s;
-    long long events = 0, clusters = 0;
-    double checksum = 0.0;
+    std::vector<double> read_s, loop_s, floor_s;
+    long long events = 0, clusters = 0, floorClusters = 0;
+    double checksum = 0.0, loopSignal = 0.0, floorSignal = 0.0;
     for (int k = 0; k < repeats; ++k) {
         reader.rewind();
         Clock::time_point t0 = Clock::now();
@@ -77,6 +89,7 @@ int main(int argc, char **argv) {
         t0 = Clock::now();
         n = 0;
         long long found = 0;
+        double signal = 0.0;
         while (reader.read_event() == 0) {
             reader.process_event(true);
             reader.find_clusters(-1);
@@ -84,11 +97,22 @@ int main(int argc, char **argv) {
             for (auto it = reader.begin(); it != reader.end(); ++it) {
                 ++found;
                 checksum += it->signal();
+                signal += it->signal();
             }
         }
         loop_s.push_back(seconds_since(t0));
         events = n;
         clusters = found;
+        loopSignal = signal;
+
+        t0 = Clock::now();
+        long long floorFound = 0;
+        double fsum = 0.0;
+        for (size_t at = 0; at + 256 <= held.size(); at += 256)
+            floorFound += bench::minimal_event(&held[at], cal, fsum);
+        floor_s.push_back(seconds_since(t0));
+        floorClusters = floorFound;
+        floorSignal = fsum;
     }
 
     double r = median(read_s), l = median(loop_s);
@@ -101,5 +125,12 @@ int main(int argc, char **argv) {
               << std::setprecision(2) << events / l / 1e6 << " M events/s, " << std::setprecision(3)
               << (l - r) / events * 1e9 << " ns/event beyond reading" << std::endl;
 
-    return 0;
+    const double f = median(floor_s);
+    const bool same = floorClusters == clusters && floorSignal == loopSignal;
+    std::cout << std::setprecision(3) << "minimal exact loop, events in memory: median " << f
+              << " s, " << std::setprecision(2) << events / f / 1e6 << " M events/s, "
+              << (same ? "the same clusters" : "DIFFERENT clusters") << std::endl;
+    std::cout << std::setprecision(2) << "analysis loop / minimal loop: " << l / f
+              << " (goal 1.3)" << std::endl;
+    return same ? 0 : 1;
 }
