@@ -6,7 +6,9 @@ const seen = [];
 for (const k of ['log', 'warn', 'error', 'info']) {
     const orig = console[k].bind(console);
     console[k] = (...args) => {
-        seen.push(args.map(String).join(' '));
+        const text = args.map(String).join(' ');
+        // JSROOT's note on a slow drawing (a loaded machine) says nothing about the file.
+        if (!/^Canvas \S+ drawing took [0-9.]+s$/.test(text)) seen.push(text);
         orig(...args);
     };
 }
