@@ -59,6 +59,89 @@ TEST(CampaignCli, SlurmWithoutSbatchIsAClearError) {
     EXPECT_FALSE(exists(dir.file("RootFiles"))) << "nothing converted";
 }
 
+// sbatch and squeue stand-ins in PATH: sbatch records its arguments and runs every array task
+// of the job script at once, from the root folder as a node that shares only the file system
+// would; squeue lists nothing, so the array counts as done.
+void fake_slurm(const TempDir &dir, int sbatch_status) {
+    ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+    std::ofstream sb(dir.file("bin/sbatch"));
+    sb << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << dir.file("sbatch.args") << "\n"
+       << "[ " << sbatch_status << " -eq 0 ] || exit " << sbatch_status << "\n"
+       << "last=; for a in \"$@\"; do last=$a; done\n"
+       << "n=$(sed -n 's/^--array=0-//p' " << dir.file("sbatch.args") << ")\n"
+       << "i=0; while [ $i -le $n ]; do\n"
+       << "  (cd / && env -i PATH=/usr/bin:/bin SLURM_ARRAY_TASK_ID=$i sh \"$last\") > "
+       << dir.file("task") << "$i.log 2>&1\n"
+       << "  i=$((i + 1)); done\necho '42;cluster'\n";
+    sb.close();
+    std::ofstream sq(dir.file("bin/squeue"));
+    sq << "#!/bin/sh\nexit 0\n";
+    sq.close();
+    chmod(dir.file("bin/sbatch").c_str(), 0755);
+    chmod(dir.file("bin/squeue").c_str(), 0755);
+}
+
+TEST(CampaignSlurm, SubmissionAndTheTableThroughStandIns) {
+    TempDir dir;
+    fake_slurm(dir, 0);
+    std::vector<std::string> args = {"--slurm", "--wait", "--json", "--per-task", "2",
+                                     "--partition", "p1", "--time", "5", "--mem", "1G",
+                                     "--sbatch-arg=--qos=low", "--slurm-dir", dir.file("job")};
+    std::map<std::string, long long> events;
+    for (int i = 0; i < 5; ++i) {
+        const std::string run = dir.file("r" + std::to_string(i) + ".orv");
+        events[run] = make_run(run, 20 + i, 60 + i);
+        args.push_back(run);
+    }
+    // One run done already: skipped before submitting, not given to a task.
+    ASSERT_EQ(run_program(QUINDLE_TOOL, {dir.file("r4.orv")}).status, 0);
+    const std::string path = "PATH=" + dir.file("bin") + ":/usr/bin:/bin";
+    const ProgramResult r = run_program(QUINDLE_CAMPAIGN, args, "", {path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Submitted job array 42: 4 runs in 2 tasks"), std::string::npos) << r.err;
+    const std::vector<JsonRow> rows = parse_rows(r.out);
+    ASSERT_EQ(rows.size(), 5u) << r.out;
+    for (const JsonRow &row : rows) {
+        const bool done = row.at("run") == dir.file("r4.orv");
+        EXPECT_EQ(row.at("status"), done ? "skipped" : "converted") << row.at("run") << " " << row.at("reason");
+        EXPECT_EQ(row.at("events"), std::to_string(events[row.at("run")]));
+        EXPECT_EQ(exists(row.at("output") + ".result"), !done) << row.at("run");
+    }
+    std::ifstream in(dir.file("sbatch.args"));
+    std::vector<std::string> got;
+    for (std::string l; std::getline(in, l);)
+        got.push_back(l);
+    const std::vector<std::string> want = {
+        "--parsable", "--job-name=quindle-campaign", "--array=0-1",
+        "--output=" + dir.file("job") + "/task-%A_%a.log", "--chdir=" + dir.file("job"),
+        "--partition=p1", "--time=5", "--mem=1G", "--qos=low", dir.file("job") + "/job.sh"};
+    EXPECT_EQ(got, want);
+    // The job script names every file by its absolute path.
+    std::ifstream js(dir.file("job/job.sh"));
+    const std::string script((std::istreambuf_iterator<char>(js)), std::istreambuf_iterator<char>());
+    size_t paths = 0;
+    for (size_t q = script.find('\''); q != std::string::npos;) {
+        const size_t end = script.find('\'', q + 1);
+        ASSERT_NE(end, std::string::npos);
+        const std::string quoted = script.substr(q + 1, end - q - 1);
+        if (quoted.find('/') != std::string::npos) {
+            EXPECT_EQ(quoted[0], '/') << quoted;
+            ++paths;
+        }
+        q = script.find('\'', end + 1);
+    }
+    EXPECT_EQ(paths, 3u) << "quindle-campaign, the run list and Quindle:\n" << script;
+
+    // A refused submission, and one whose tasks never ran, are failures.
+    TempDir other;
+    fake_slurm(other, 3);
+    const ProgramResult refused = run_program(
+        QUINDLE_CAMPAIGN, {"--slurm", "--wait", "--force", "--slurm-dir", other.file("job"), dir.file("r0.orv")}, "",
+        {"PATH=" + other.file("bin") + ":/usr/bin:/bin"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("sbatch refused the campaign (exit 3)"), std::string::npos) << refused.err;
+}
+
 // A stand-in for Quindle that writes (or not) something at Quindle's output path and ends
 // as told; the output path follows Quindle's rule for a run without an external path.
 std::string fake_quindle(const TempDir &dir, const std::string &name, const std::string &body) {

@@ -105,7 +105,7 @@ SlurmdParameters=config_overrides
 MpiDefault=none
 ReturnToService=2
 MinJobAge=600
-NodeName=$host NodeAddr=127.0.0.1 CPUs=4 State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=4 RealMemory=4000 State=UNKNOWN
 PartitionName=quindle Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
 export SLURM_CONF="$tmp/slurm.conf"
@@ -146,7 +146,8 @@ done
     { cat "$work/local.table"; fail "local campaign failed"; }
 mv "$work/out/RootFiles" "$work/local"
 
-"$campaign" --slurm --wait --per-task 3 --slurm-dir "$work/job" --time 10 \
+"$campaign" --slurm --wait --per-task 3 --slurm-dir "$work/job" --time 10 --partition quindle \
+    --mem 200M --sbatch-arg=--cpus-per-task=2 \
     -o "$work/out" "$work"/runs/*.orv > "$work/slurm.table" 2> "$work/slurm.err" ||
     { cat "$work/slurm.err"; fail "Slurm campaign failed"; }
 cat "$work/slurm.err"
