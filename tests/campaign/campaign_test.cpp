@@ -205,6 +205,47 @@ TEST(CampaignSafety, FailedAttemptsKeepTheEarlierGoodFile) {
     }
 }
 
+TEST(CampaignSafety, ConversionsThatCannotStartKeepTheEarlierGoodFile) {
+    struct Case {
+        const char *label;
+        bool garbageQuindle; // a "Quindle" that is no program
+        bool blockAside;     // a folder where the earlier file would be set aside
+        const char *tmpdir;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no scratch folder", false, false, "TMPDIR=/nonexistent/tmp", "no scratch file for Quindle's output"},
+        {"Quindle no program", true, false, "TMPDIR=/tmp", "cannot start "},
+        {"cannot set aside", false, true, "TMPDIR=/tmp", "cannot set the earlier "},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const std::string run = dir.file("run.orv"), out = dir.file("RootFiles/run.root");
+        ASSERT_GT(make_run(run, 30, 8), 0);
+        ASSERT_EQ(run_program(QUINDLE_TOOL, {run}).status, 0);
+        const std::vector<unsigned char> good = read_file(out);
+        std::string quindle = QUINDLE_TOOL;
+        if (c.garbageQuindle) {
+            quindle = dir.file("garbage");
+            ASSERT_TRUE(write_file(quindle, std::vector<unsigned char>(64, 0x7f)));
+            chmod(quindle.c_str(), 0755);
+        }
+        const std::string aside = dir.file("RootFiles/.run.root.campaign-old");
+        if (c.blockAside) {
+            ASSERT_EQ(mkdir(aside.c_str(), 0755), 0);
+        }
+        const ProgramResult r = run_program(QUINDLE_CAMPAIGN, {"--json", "--force", "--quindle", quindle, run},
+                                            "", {c.tmpdir});
+        EXPECT_EQ(r.status, 1) << c.label;
+        const std::vector<JsonRow> rows = parse_rows(r.out);
+        ASSERT_EQ(rows.size(), 1u) << c.label << r.out << r.err;
+        EXPECT_EQ(rows[0].at("status"), "failed");
+        EXPECT_EQ(rows[0].at("reason").substr(0, std::strlen(c.reason)), c.reason) << rows[0].at("reason");
+        EXPECT_EQ(read_file(out), good) << c.label << ": the good file was lost";
+        EXPECT_EQ(TempDir::entries(dir.file("RootFiles")), c.blockAside ? 2u : 1u) << c.label;
+    }
+}
+
 TEST(CampaignSafety, WarningsOfASuccessfulConversionAreShown) {
     TempDir dir;
     const std::string run = dir.file("run.orv");

@@ -38,6 +38,7 @@ struct Job {
     Run *run = nullptr;
     int out = -1, err = -1; // Quindle's standard output and error, unlinked files
     std::string backup;     // the earlier good file, renamed aside
+    bool started = false;   // Quindle ran, so whatever is under the final name is its doing
     Clock::time_point start;
 };
 
@@ -94,6 +95,7 @@ pid_t start(Job &job, const Options &opt) {
         return 0;
     }
     job.start = Clock::now();
+    job.started = true;
     return pid;
 }
 
@@ -148,7 +150,7 @@ void settle(Job &job) {
     const Run &r = *job.run;
     if (r.status == Status::Failed) {
         if (!job.backup.empty()) rename(job.backup.c_str(), r.output.c_str());
-        else unlink(r.output.c_str());
+        else if (job.started) unlink(r.output.c_str());
     } else if (!job.backup.empty()) {
         unlink(job.backup.c_str());
     }
@@ -163,8 +165,7 @@ void finish(Job &job, int wstatus) {
     r.status = Status::Failed;
     if (WIFSIGNALED(wstatus)) {
         const int sig = WTERMSIG(wstatus);
-        r.reason = gStop ? "interrupted"
-                         : "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+        r.reason = "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
     } else if (WEXITSTATUS(wstatus) != 0) {
         r.reason = "exit " + std::to_string(WEXITSTATUS(wstatus)) + (said.empty() ? "" : ": " + said);
     } else if (!root_complete(r.output, why)) {
@@ -176,7 +177,10 @@ void finish(Job &job, int wstatus) {
         if (stat(r.output.c_str(), &st) == 0) r.bytes = st.st_size;
         if (r.events < 0) r.events = root_nevents(r.output, why);
     }
-    if (r.status == Status::Failed) r.events = -1;
+    if (r.status == Status::Failed) {
+        r.events = -1;
+        if (gStop) r.reason = "interrupted"; // however Quindle ended once told to stop
+    }
     settle(job);
 }
 
