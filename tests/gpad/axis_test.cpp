@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -106,4 +108,16 @@ TEST(AxisLabels, LogarithmicAxesLabelTheDecades) {
     EXPECT_EQ(t.labels, (std::vector<std::string>{"1", "10", "10^{2}", "10^{3}", "10^{4}"}));
     // 2 ... 9 times each decade within the range: 0.5 ... 0.9, 8 for each full decade, 2e4.
     EXPECT_EQ(t.minor.size(), 5u + 4 * 8 + 1);
+}
+
+TEST(AxisLabels, RangesBeyondTheNumbersResolutionEnd) {
+    // Steps smaller than the spacing of doubles near 1e16 never move a value: the ticks
+    // must still come to an end. A range that is not a number has none.
+    const AxisTicks big = LinearTicks(1e16, 1e16 + 10, 510);
+    EXPECT_LT(big.major.size() + big.minor.size(), 200u);
+    const AxisTicks nan = LinearTicks(0, std::nan(""), 510);
+    EXPECT_TRUE(nan.major.empty());
+    EXPECT_TRUE(nan.labels.empty());
+    const AxisTicks inf = LinearTicks(-1e308, 1e308, 510);
+    EXPECT_LT(inf.major.size(), 40u);
 }

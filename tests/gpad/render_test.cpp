@@ -250,3 +250,34 @@ TEST_F(Render, UnknownFormatsAndUnwritableFilesFailWithAnError) {
     EXPECT_NE(err.find("Error in <TPad::SaveAs>: cannot write"), std::string::npos) << err;
     EXPECT_EQ(err.find("has been created"), std::string::npos) << err;
 }
+
+TEST_F(Render, OddContentsAndTitlesStillGiveTheWholePicture) {
+    // A title in Latin-1 (not UTF-8), contents that are not numbers, an empty histogram and
+    // one whose axis has no width: each pad still gets its frame.
+    TCanvas c("odd", "odd", kW, kH);
+    c.Divide(2, 3);
+    auto *latin = new TH1D("latin", "Temp\xe9rature \xb0", 10, 0, 10);
+    latin->SetBinContent(3, 5);
+    auto *nan = new TH1D("nanh", "not numbers", 10, 0, 10);
+    nan->SetBinContent(2, std::nan(""));
+    nan->SetBinContent(4, INFINITY);
+    auto *empty = new TH1D("emptyh", "empty", 10, 0, 10);
+    auto *flat = new TH1D("flat", "no width", 10, 5, 5);
+    TH1 *hs[] = {latin, nan, empty, flat};
+    for (int k = 0; k < 4; ++k) {
+        c.cd(k + 1);
+        hs[k]->Draw();
+    }
+    const std::string png = dir.file("odd.png");
+    c.SaveAs(png.c_str());
+    Image img(png);
+    ASSERT_TRUE(img.ok());
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(testing::Message() << "pad " << k);
+        const Rect f = framePixels(k);
+        EXPECT_TRUE(dark(img.rgb(static_cast<int>(f.x1), static_cast<int>((f.y1 + f.y2) / 2))));
+        EXPECT_TRUE(dark(img.rgb(static_cast<int>((f.x1 + f.x2) / 2), static_cast<int>(f.y1))));
+    }
+    for (TH1 *h : hs)
+        delete h;
+}

@@ -196,7 +196,7 @@ std::string formatLabel(const LabelFormat &f, double value) {
 AxisTicks LinearTicks(double wmin, double wmax, int ndiv) {
     AxisTicks t;
     if (wmin > wmax) std::swap(wmin, wmax);
-    if (!(wmax > wmin) || ndiv <= 0) return t;
+    if (!(wmax > wmin) || !std::isfinite(wmax - wmin) || ndiv <= 0) return t;
     const int n1a = ndiv % 100;
     const int n2a = (ndiv % 10000 - n1a) / 100;
     if (n1a <= 0) return t;
@@ -217,13 +217,14 @@ AxisTicks LinearTicks(double wmin, double wmax, int ndiv) {
     for (int k = 0; k <= p.nbins; ++k)
         t.major.push_back(p.low + k * dmajor);
     const double slack = 1e-9 * (wmax - wmin);
-    // Secondary ticks fill the axis beyond the first and last label too.
-    for (double x = p.low - dminor; x >= wmin - slack; x -= dminor)
-        t.minor.push_back(x);
+    // Secondary ticks fill the axis beyond the first and last label too; counted, since a
+    // step below the numbers' resolution would never move.
+    for (int k = 1; k <= nsub && p.low - k * dminor >= wmin - slack; ++k)
+        t.minor.push_back(p.low - k * dminor);
     for (int k = 0; k < p.nbins * nsub; ++k)
         if (k % nsub != 0) t.minor.push_back(p.low + k * dminor);
-    for (double x = p.high + dminor; x <= wmax + slack; x += dminor)
-        t.minor.push_back(x);
+    for (int k = 1; k <= nsub && p.high + k * dminor <= wmax + slack; ++k)
+        t.minor.push_back(p.high + k * dminor);
     std::sort(t.minor.begin(), t.minor.end());
 
     double wlabel = p.low, dwlabel = dmajor;

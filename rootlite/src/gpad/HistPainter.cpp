@@ -370,17 +370,24 @@ Frame makeFrame(const TPad &pad, const PadBox &box, const TH1 &h, const Options 
     const TAxis *ax = h.GetXaxis();
     f.xmin = ax->GetBinLowEdge(ax->GetFirst());
     f.xmax = ax->GetBinUpEdge(ax->GetLast());
+    if (!(f.xmax > f.xmin)) f.xmax = f.xmin + 1;
     f.logx = pad.GetLogx() && f.xmin > 0;
     if (h.GetDimension() >= 2) {
         const TAxis *ay = h.GetYaxis();
         f.ymin = ay->GetBinLowEdge(ay->GetFirst());
         f.ymax = ay->GetBinUpEdge(ay->GetLast());
+        if (!(f.ymax > f.ymin)) f.ymax = f.ymin + 1;
         f.logy = pad.GetLogy() && f.ymin > 0;
     } else {
         f.logy = pad.GetLogy() != 0;
         const auto r = HistogramRange(h, o.errors, f.logy);
         f.ymin = r.first;
         f.ymax = r.second;
+        // Contents that are not numbers leave a unit range rather than none.
+        if (!std::isfinite(f.ymin) || !std::isfinite(f.ymax) || !(f.ymax > f.ymin)) {
+            f.ymin = f.logy ? 1 : 0;
+            f.ymax = f.logy ? 10 : 1;
+        }
     }
     return f;
 }

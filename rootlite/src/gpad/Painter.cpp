@@ -161,10 +161,31 @@ void parseLatex(const std::string &s, size_t &i, double scale, double rise, std:
     flush();
 }
 
+// Cairo refuses text that is not UTF-8 and then stops drawing altogether; titles may come in
+// Latin-1, so bytes that do not form UTF-8 are shown as '?'.
+std::string validUtf8(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = n > 0 && i + n <= s.size();
+        for (int k = 1; ok && k < n; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
+        if (ok) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::vector<Run> runsOf(const std::string &latex) {
     std::vector<Run> runs;
     size_t i = 0;
-    parseLatex(latex, i, 1, 0, runs, false);
+    parseLatex(validUtf8(latex), i, 1, 0, runs, false);
     return runs;
 }
 
