@@ -169,12 +169,13 @@ TEST(Cli, ProgressOnlyOnATerminal) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     orvgen::Config cfg;
-    cfg.events = 60000;
+    // Long enough that the conversion outlasts the progress line's first 250 ms on a fast machine.
+    cfg.events = 400000;
     const std::string run = dir.file("long.orv");
     ASSERT_EQ(orvgen::write_run(run, cfg), 0);
     const ProgramResult plain = run_program(QUINDLE_TOOL, {run});
     ASSERT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.err, "Quindle: wrote " + dir.file("RootFiles/long.root") + " with 60000 events\n")
+    EXPECT_EQ(plain.err, "Quindle: wrote " + dir.file("RootFiles/long.root") + " with 400000 events\n")
         << "no progress when standard error is not a terminal, only the closing line";
 
     const std::string outFile = dir.file("tty.out");
@@ -196,9 +197,9 @@ TEST(Cli, ProgressOnlyOnATerminal) {
     waitpid(pid, &st, 0);
     close(master);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    EXPECT_NE(terminal.find(" / 60000 events ("), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" / 400000 events ("), std::string::npos) << terminal;
     EXPECT_NE(terminal.find(" events/s)"), std::string::npos);
-    EXPECT_NE(terminal.find("Quindle: wrote " + dir.file("RootFiles/long.root") + " with 60000 events"),
+    EXPECT_NE(terminal.find("Quindle: wrote " + dir.file("RootFiles/long.root") + " with 400000 events"),
               std::string::npos);
     EXPECT_EQ(slurp(outFile), plain.out);
 }
