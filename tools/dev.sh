@@ -19,7 +19,7 @@ want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 want_pkg libcairo2-dev; want_pkg libx11-dev; want_pkg fonts-liberation; want_pkg fonts-dejavu-core
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
-    want_cmd pkg-config pkgconf; want_cmd python3 python3; want_pkg python3-numpy
+    want_cmd python3 python3; want_pkg python3-numpy
     # bench/soak measures time and peak memory with GNU time
     want_cmd /usr/bin/time time
     # the campaign's Slurm test runs a one-node cluster of its own
