@@ -383,6 +383,19 @@ template <class C> class ClassBuilder {
         add(e);
     }
 
+    // The same for a pointer the object owns: what it held before reading is deleted.
+    template <auto M> void OwnedPointer(const char *name, const char *typeName, const char *title) {
+        Pointer<M>(name, typeName, title);
+        fDesc.elements.back().read = [](ReadContext &ctx, void *o, const FileElement &) {
+            using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
+            TObject *p = ctx.ReadObjectPointer();
+            T *&member = static_cast<C *>(o)->*M;
+            T *read = dynamic_cast<T *>(p);
+            if (member != read) delete member;
+            member = read;
+        };
+    }
+
     // A pointer member that rootlite never sets: described, always written as null.
     void NullPointer(const char *name, const char *title, const char *typeName, ClassFn cls) {
         Element e = PointerElement(name, title, typeName, cls);

@@ -173,7 +173,7 @@ template <> struct Describe<TGraph> {
                                                        "fNpoints");
         c.CountedArray<&TGraph::fY, &TGraph::fNpoints>("fY", "[fNpoints] array of Y points",
                                                        "fNpoints");
-        c.Pointer<&TGraph::fFunctions>("fFunctions", "TList*",
+        c.OwnedPointer<&TGraph::fFunctions>("fFunctions", "TList*",
                                        "Pointer to list of functions (fits and user)");
         c.NullPointer("fHistogram", "Pointer to histogram used for drawing axis", "TH1F*",
                       &TH1F::Class);
