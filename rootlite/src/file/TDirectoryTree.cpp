@@ -185,7 +185,7 @@ void TDirectoryFile::WriteDirectoryRecord(bool atCreation) {
     }
     const Long64_t limit = TFile::kStartBigFile;
     const bool big = fSeekDir > limit || fSeekParent > limit || fSeekKeys > limit;
-    rootlite::WBuffer part;
+    rootlite::WBuffer part(static_cast<uint32_t>(fRecordKeylen));
     part.Version(static_cast<int16_t>(rootlite::versions::TDirectory + (big ? 1000 : 0)));
     part.U32(fDatimeC.Get());
     part.U32(fDatimeM.Get());
