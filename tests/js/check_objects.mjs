@@ -1,5 +1,5 @@
 // node check_objects.mjs FILE.root EXPECT.json
-// EXPECT: { "keys": [[name, cycle, class, title], ...],
+// EXPECT: { "keys": [[name, cycle, class, title], ...], "dirs"?: { path: [keys] },
 //           "objects": [{ "read": "name;cycle", "typename": "TH1F", "fields": { "path": value } }] }
 import { existsSync, readFileSync } from 'node:fs';
 import { loadJsroot, fail, get, same, describe, finish } from './common.mjs';
@@ -29,6 +29,24 @@ want.forEach(([name, cycle, cls, title], i) => {
     if (k.fName !== name || k.fCycle !== cycle || k.fClassName !== cls || k.fTitle !== title)
         fail(`key ${i}: ${k.fName};${k.fCycle} ${k.fClassName} "${k.fTitle}", expected ${name};${cycle} ${cls} "${title}"`);
 });
+
+// Subdirectories' keys, when listed: { "dirs": { "path": [[name, cycle, class, title], ...] } }
+for (const [path, dirKeys] of Object.entries(expect.dirs ?? {})) {
+    let d;
+    try {
+        d = await f.readDirectory(path);
+    } catch (e) {
+        fail(`${path}: readDirectory failed: ${e}`);
+        continue;
+    }
+    const got = d?.fKeys ?? [];
+    if (got.length !== dirKeys.length) fail(`${path}: ${got.length} keys, expected ${dirKeys.length}`);
+    dirKeys.forEach(([name, cycle, cls, title], i) => {
+        const k = got[i];
+        if (!k || k.fName !== name || k.fCycle !== cycle || k.fClassName !== cls || k.fTitle !== title)
+            fail(`${path} key ${i}: ${k?.fName};${k?.fCycle} ${k?.fClassName} "${k?.fTitle}", expected ${name};${cycle} ${cls} "${title}"`);
+    });
+}
 
 for (const o of expect.objects) {
     let obj;
