@@ -13,7 +13,7 @@ secs=${1:-60}
 cxx=${QUINDLE_FUZZ_CXX:-clang++-14}
 b=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
-targets="reader convert load_pedestals load_gain load_masking chanlist decode_header"
+targets="reader convert load_pedestals load_gain load_masking chanlist decode_header rootfile"
 
 cmake -S . -B "$b" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQUINDLE_FUZZ=ON -DQUINDLE_TESTS=OFF -DQUINDLE_BENCH=OFF > /dev/null
@@ -33,6 +33,8 @@ for t in $targets; do
     max_len=4096 malloc=64 time=$secs
     case $t in
     reader) max_len=20000 ;;
+    # A record of 20 kB may hold a few hundred MB of ZSTD-compressed zeros.
+    rootfile) max_len=20000 malloc=512 ;;
     # A conversion takes about a second; it gets three times as long.
     convert) max_len=8192 malloc=512 time=$((secs * 3)) seeds="$seeds fuzz/corpus/reader" ;;
     esac

@@ -26,6 +26,10 @@ class TLeaf : public TNamed {
     Int_t GetLenType() const { return fLenType; }
     Bool_t IsUnsigned() const { return fIsUnsigned; }
     TLeaf *GetLeafCount() const { return fLeafCount; }
+    // A counter leaf's largest count so far (ROOT's sizes of counted arrays); 0 for others.
+    virtual Int_t GetMaximum() const { return 0; }
+    // A counter leaf remembers the largest count it was filled with, as ROOT's do.
+    virtual void UpdateMaximum(Long64_t) {}
 
   protected:
     Int_t fLen = 1;
@@ -48,9 +52,9 @@ class TLeafI : public TLeaf {
     TLeafI(TBranch *parent, const char *name, const char *type);
     const char *GetTypeName() const override { return fIsUnsigned ? "UInt_t" : "Int_t"; }
     Int_t GetDataType() const override { return fIsUnsigned ? 13 : 3; }
-    // A counter leaf remembers the largest count it was filled with, as ROOT's does.
-    void UpdateMaximum(Int_t v) {
-        if (v > fMaximum) fMaximum = v;
+    Int_t GetMaximum() const override { return fMaximum; }
+    void UpdateMaximum(Long64_t v) override {
+        if (v > fMaximum) fMaximum = static_cast<Int_t>(v);
     }
 
   private:
@@ -82,6 +86,13 @@ class TLeafB : public TLeaf {
     const char *GetTypeName() const override { return fIsUnsigned ? "UChar_t" : "Char_t"; }
     Int_t GetDataType() const override { return fIsUnsigned ? 11 : 1; }
 
+    Int_t GetMaximum() const override {
+        return fIsUnsigned ? static_cast<UChar_t>(fMaximum) : fMaximum;
+    }
+    void UpdateMaximum(Long64_t v) override {
+        if (v > GetMaximum()) fMaximum = static_cast<Char_t>(v);
+    }
+
   private:
     Char_t fMinimum = 0;
     Char_t fMaximum = 0;
@@ -97,6 +108,13 @@ class TLeafS : public TLeaf {
     const char *GetTypeName() const override { return fIsUnsigned ? "UShort_t" : "Short_t"; }
     Int_t GetDataType() const override { return fIsUnsigned ? 12 : 2; }
 
+    Int_t GetMaximum() const override {
+        return fIsUnsigned ? static_cast<UShort_t>(fMaximum) : fMaximum;
+    }
+    void UpdateMaximum(Long64_t v) override {
+        if (v > GetMaximum()) fMaximum = static_cast<Short_t>(v);
+    }
+
   private:
     Short_t fMinimum = 0;
     Short_t fMaximum = 0;
@@ -111,6 +129,11 @@ class TLeafL : public TLeaf {
     TLeafL(TBranch *parent, const char *name, const char *type);
     const char *GetTypeName() const override { return fIsUnsigned ? "ULong64_t" : "Long64_t"; }
     Int_t GetDataType() const override { return fIsUnsigned ? 17 : 16; }
+
+    Int_t GetMaximum() const override { return static_cast<Int_t>(fMaximum); }
+    void UpdateMaximum(Long64_t v) override {
+        if (v > fMaximum) fMaximum = v;
+    }
 
   private:
     Long64_t fMinimum = 0;

@@ -136,7 +136,8 @@ class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker
     TBranch *BranchVector(const char *name, void *address, int elementType,
                           const rootlite::VectorAccess &access, Int_t bufsize, Int_t splitlevel);
     TBranch *AddBranch(TBranch *b);
-    void AfterReadFromFile();
+    bool AfterReadFromFile();
+    void DeleteBranches();
     friend class TBranch;
     bool fReadMode = false; //! read from a file
 

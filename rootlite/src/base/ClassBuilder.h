@@ -292,7 +292,9 @@ template <class C> class ClassBuilder {
             delete[](c->*M);
             c->*M = nullptr;
             if (!b.U8()) return;
-            const long long n = ctx.Counter(fe.countName);
+            // A counter of a base class (TGraph's fNpoints for TGraphErrors) was read with it.
+            long long n = ctx.Counter(fe.countName);
+            if (n <= 0) n = static_cast<long long>(c->*N);
             if (n <= 0) return;
             if (static_cast<size_t>(n) > b.Left() / BasicSize(fileType)) return b.Fail("array longer than the record");
             T *p = new T[static_cast<size_t>(n)];
@@ -376,9 +378,13 @@ template <class C> class ClassBuilder {
         };
         // The object read belongs to the object read; a reference to one read before points
         // to it (a leaf's counter leaf).
+        // What the constructor made for the member (a graph's empty list of functions) gives
+        // way to the object read.
         e.read = [](ReadContext &ctx, void *o, const FileElement &) {
             TObject *p = ctx.ReadObjectPointer();
-            static_cast<C *>(o)->*M = dynamic_cast<T *>(p);
+            T *&member = static_cast<C *>(o)->*M;
+            if (member && member != p) delete member;
+            member = dynamic_cast<T *>(p);
         };
         add(e);
     }

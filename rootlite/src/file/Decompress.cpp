@@ -112,7 +112,9 @@ bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<
         error = "stored payload longer than the object";
         return false;
     }
-    std::vector<uint8_t> buf(objlen);
+    // Grown block by block: what is allocated follows what the blocks really hold, not the
+    // size a damaged key announces.
+    std::vector<uint8_t> buf;
     size_t in = 0, done = 0;
     while (done < objlen) {
         if (n - in < kHeader) {
@@ -127,6 +129,7 @@ bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<
             return false;
         }
         const char tag[2] = {char(h[0]), char(h[1])};
+        buf.resize(done + usize);
         if (!Block(tag, h + kHeader, csize, buf.data() + done, usize, error)) return false;
         in += kHeader + csize;
         done += usize;

@@ -18,6 +18,32 @@ TClass *THashList_Class();
 
 namespace rootlite {
 
+// A histogram read back holds one cell per bin of its axes, under- and overflows included, in
+// its contents and in its sums of weights when it keeps them; the axes of a file that says
+// otherwise would lead reading and drawing outside the arrays.
+template <> struct Describe<TH1 *> {
+    static bool SoundCells(const TH1 &h, Int_t contents) {
+        long long cells = 1;
+        const TAxis *axes[] = {&h.fXaxis, &h.fYaxis, &h.fZaxis};
+        for (int d = 0; d < h.GetDimension() && d < 3; ++d) {
+            if (axes[d]->GetNbins() < 1 || axes[d]->GetNbins() > (1 << 28)) return false;
+            cells *= axes[d]->GetNbins() + 2LL;
+        }
+        return cells <= (1 << 28) && h.fNcells == cells && contents == cells &&
+               (h.fSumw2.GetSize() == 0 || h.fSumw2.GetSize() == cells);
+    }
+    template <class H> static bool AfterRead(ReadContext &, void *o) {
+        const H &h = *static_cast<const H *>(o);
+        return SoundCells(h, static_cast<const TArray &>(h).GetSize());
+    }
+    template <class P> static bool AfterReadProfile(ReadContext &c, void *o) {
+        const P &p = *static_cast<const P *>(o);
+        const Int_t n = p.GetNcells();
+        return AfterRead<P>(c, o) && p.fBinEntries.GetSize() == n &&
+               (p.fBinSumw2.GetSize() == 0 || p.fBinSumw2.GetSize() == n);
+    }
+};
+
 template <> struct Describe<TAttAxis> {
     static constexpr const char *kName = "TAttAxis", *kTitle = "Axis attributes";
     static constexpr Version_t kVersion = versions::TAttAxis;
@@ -109,6 +135,7 @@ template <> struct Describe<TH1F> {
     static void Build(ClassBuilder<TH1F> &c) {
         c.Base<TH1>();
         c.Base<TArrayF>();
+        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1F>);
     }
 };
 
@@ -118,6 +145,7 @@ template <> struct Describe<TH1D> {
     static void Build(ClassBuilder<TH1D> &c) {
         c.Base<TH1>();
         c.Base<TArrayD>();
+        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1D>);
     }
 };
 
@@ -127,6 +155,7 @@ template <> struct Describe<TH1I> {
     static void Build(ClassBuilder<TH1I> &c) {
         c.Base<TH1>();
         c.Base<TArrayI>();
+        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1I>);
     }
 };
 
@@ -148,6 +177,7 @@ template <> struct Describe<TH2D> {
     static void Build(ClassBuilder<TH2D> &c) {
         c.Base<TH2>();
         c.Base<TArrayD>();
+        c.AfterRead(&Describe<TH1 *>::AfterRead<TH2D>);
     }
 };
 
@@ -157,6 +187,7 @@ template <> struct Describe<TH2F> {
     static void Build(ClassBuilder<TH2F> &c) {
         c.Base<TH2>();
         c.Base<TArrayF>();
+        c.AfterRead(&Describe<TH1 *>::AfterRead<TH2F>);
     }
 };
 
@@ -179,6 +210,11 @@ template <> struct Describe<TGraph> {
                       &TH1F::Class);
         c.Member<&TGraph::fMinimum>("fMinimum", "Minimum value for plotting along y");
         c.Member<&TGraph::fMaximum>("fMaximum", "Maximum value for plotting along y");
+        // Every point has its coordinates: GetX()[i] below GetN() must be there.
+        c.AfterRead([](ReadContext &, void *o) {
+            const TGraph *g = static_cast<const TGraph *>(o);
+            return g->fNpoints == 0 || (g->fNpoints > 0 && g->fX && g->fY);
+        });
     }
 };
 
@@ -191,6 +227,10 @@ template <> struct Describe<TGraphErrors> {
             "fEX", "[fNpoints] array of X errors", "fNpoints");
         c.CountedArray<&TGraphErrors::fEY, &TGraphErrors::fNpoints>(
             "fEY", "[fNpoints] array of Y errors", "fNpoints");
+        c.AfterRead([](ReadContext &, void *o) {
+            const TGraphErrors *g = static_cast<const TGraphErrors *>(o);
+            return g->fNpoints == 0 || (g->fEX && g->fEY);
+        });
     }
 };
 
@@ -206,6 +246,7 @@ template <> struct Describe<TProfile> {
         c.Member<&TProfile::fTsumwy>("fTsumwy", "Total Sum of weight*Y");
         c.Member<&TProfile::fTsumwy2>("fTsumwy2", "Total Sum of weight*Y*Y");
         c.Member<&TProfile::fBinSumw2>("fBinSumw2", "Array of sum of squares of weights per bin");
+        c.AfterRead(&Describe<TH1 *>::AfterReadProfile<TProfile>);
         c.ReadRule("type=read sourceClass=\"TProfile\" targetClass=\"TProfile\" version=\"[1-5]\" "
                    "source=\"\" target=\"fBinSumw2\" code=\"{ fBinSumw2.Reset(); }\" ");
     }
@@ -223,6 +264,7 @@ template <> struct Describe<TProfile2D> {
         c.Member<&TProfile2D::fTsumwz>("fTsumwz", "Total Sum of weight*Z");
         c.Member<&TProfile2D::fTsumwz2>("fTsumwz2", "Total Sum of weight*Z*Z");
         c.Member<&TProfile2D::fBinSumw2>("fBinSumw2", "Array of sum of squares of weights per bin");
+        c.AfterRead(&Describe<TH1 *>::AfterReadProfile<TProfile2D>);
         c.ReadRule("type=read sourceClass=\"TProfile2D\" targetClass=\"TProfile2D\" "
                    "version=\"[1-6]\" source=\"\" target=\"fBinSumw2\" "
                    "code=\"{ fBinSumw2.Reset(); }\" ");

@@ -172,7 +172,8 @@ bool ReadContext::ReadObject(const TClass &cl, void *obj) {
         ReadMembers(cl, obj, version);
         fB.Finish(h);
     }
-    if (fB.Ok() && d.afterRead) d.afterRead(*this, obj);
+    if (fB.Ok() && d.afterRead && !d.afterRead(*this, obj))
+        fB.Fail(std::string("the ") + cl.GetName() + " read is inconsistent");
     --depth;
     return fB.Ok();
 }

@@ -248,9 +248,7 @@ void TBranch::SerialiseLeaves() {
             const long long c = counterValue(count, owner ? owner->GetAddress() : fAddress);
             n *= c < 0 ? 0 : c;
         }
-        if (leaf->IsRange())
-            if (auto *li = dynamic_cast<TLeafI *>(leaf))
-                li->UpdateMaximum(static_cast<Int_t>(counterValue(leaf, fAddress)));
+        if (leaf->IsRange()) leaf->UpdateMaximum(counterValue(leaf, fAddress));
         const unsigned width = static_cast<unsigned>(leaf->GetLenType());
         if (n > 0)
             storeValues(out.grow(static_cast<size_t>(n) * width), base + leaf->GetAddressOffset(),

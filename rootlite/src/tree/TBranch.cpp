@@ -71,8 +71,6 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
       fTree(tree), fAddress(address), fKind(kind), fBasket(new rootlite::PendingBasket) {
     // BIT(22) as ROOT's branches carry it in files.
     SetBit(BIT(22));
-    fLeaves.SetOwner(kTRUE);
-    fBranches.SetOwner(kTRUE);
     fBasketEntry.push_back(0);
     if (TFile *f = tree ? tree->GetCurrentFile() : nullptr) fCompress = f->GetCompressionSettings();
     const bool variable = kind != rootlite::EntryKind::Int && kind != rootlite::EntryKind::Double &&
@@ -85,6 +83,9 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
 
 TBranch::~TBranch() {
     DrainFile();
+    // Owned without the arrays' owner bit, which ROOT's files do not carry.
+    fLeaves.Delete();
+    fBranches.Delete();
 }
 
 void TBranch::DrainFile() const {

@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 TTree::TTree() : TAttLine(602, 1, 1), TAttFill(0, 1001), TAttMarker(1, 1, 1) {
     fBranches.SetOwner(kTRUE);
@@ -32,8 +34,31 @@ TTree::~TTree() {
         fDirectory->Remove(this);
         fDirectory = nullptr;
     }
-    fLeaves.Clear();
-    fBranches.Delete();
+    DeleteBranches();
+}
+
+// Each branch and leaf once: a file read back may list one object in several arrays (or this
+// tree in its own), and ROOT's ownership (branches own their leaves and sub-branches) would then
+// delete it twice.
+void TTree::DeleteBranches() {
+    std::vector<TObject *> unique;
+    std::set<TObject *> seen{this};
+    std::vector<TObjArray *> arrays{&fBranches, &fLeaves};
+    for (size_t a = 0; a < arrays.size(); ++a) {
+        for (TObject *o : *arrays[a]) {
+            if (!o || !seen.insert(o).second) continue;
+            unique.push_back(o);
+            if (auto *b = dynamic_cast<TBranch *>(o)) {
+                arrays.push_back(b->GetListOfBranches());
+                arrays.push_back(b->GetListOfLeaves());
+            }
+        }
+    }
+    for (TObjArray *a : arrays) {
+        a->SetOwner(kFALSE);
+        a->Clear();
+    }
+    for (TObject *o : unique) delete o;
 }
 
 TFile *TTree::GetCurrentFile() const {

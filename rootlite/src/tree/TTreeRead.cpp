@@ -14,7 +14,9 @@
 #include "file/FileReader.h"
 #include "io/RBuffer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -62,10 +64,38 @@ long long asInteger(const uint8_t *host, int type) {
 
 } // namespace
 
-void TTree::AfterReadFromFile() {
+namespace {
+
+// The arrays of a tree as read: branches and leaves of the right classes, each listed once in
+// one branch (the tree's own list of leaves names them again), counters among them.
+bool soundArrays(TObjArray &branches, std::set<const TObject *> &seen,
+                 std::set<const TObject *> &leaves) {
+    if (branches.LowerBound() != 0) return false;
+    for (TObject *o : branches) {
+        auto *b = dynamic_cast<TBranch *>(o);
+        if (!b || !seen.insert(b).second || b->GetListOfLeaves()->LowerBound() != 0) return false;
+        for (TObject *l : *b->GetListOfLeaves())
+            if (!dynamic_cast<TLeaf *>(l) || !seen.insert(l).second) return false;
+            else leaves.insert(l);
+        if (!soundArrays(*b->GetListOfBranches(), seen, leaves)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TTree::AfterReadFromFile() {
+    std::set<const TObject *> seen{this}, leaves;
+    if (!soundArrays(fBranches, seen, leaves) || fLeaves.LowerBound() != 0) return false;
+    for (TObject *l : fLeaves)
+        if (!leaves.count(l)) return false;
+    for (const TObject *l : leaves) {
+        const TLeaf *c = static_cast<const TLeaf *>(l)->GetLeafCount();
+        if (c && !leaves.count(c)) return false;
+    }
     fReadMode = true;
-    for (Int_t i = 0; i < fBranches.GetEntriesFast(); ++i)
-        if (auto *b = static_cast<TBranch *>(fBranches.UncheckedAt(i))) b->AfterRead(this);
+    for (TObject *o : fBranches) static_cast<TBranch *>(o)->AfterRead(this);
+    return true;
 }
 
 void TBranch::AfterRead(TTree *tree) {
@@ -243,11 +273,20 @@ Int_t TBranch::ReadEntryBytes(const uint8_t *p, size_t n) {
                 count = static_cast<long long>((n - at) / width); // the entry's size tells
             else
                 return -1;
+            // The caller's array holds the counter's largest value, as ROOT sizes it.
+            const long long most = static_cast<long long>(leaf->GetLenStatic()) * c->GetMaximum();
+            if (count > most) {
+                Error("TBranch::GetEntry", "Leaf counter is greater than maximum! leaf: '%s' "
+                      "len: %lld max: %lld", leaf->GetName(), count, most);
+                return -1;
+            }
         }
-        if (type == 7) { // a C string: its length, then the characters
+        if (type == 7) { // a C string: its length, then at most the leaf's length less one
             rootlite::RBuffer b(p + at, n - at);
-            const std::string s = b.String();
+            std::string s = b.String();
             if (!b.Ok()) return -1;
+            if (s.size() + 1 > static_cast<size_t>(std::max(1, leaf->GetLenStatic())))
+                s.resize(static_cast<size_t>(std::max(1, leaf->GetLenStatic())) - 1);
             std::memcpy(base + leaf->GetAddressOffset(), s.c_str(), s.size() + 1);
             at += b.Pos();
             continue;

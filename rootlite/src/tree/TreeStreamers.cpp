@@ -379,8 +379,7 @@ template <> struct Describe<TTree> {
         c.NullPointer("fBranchRef", "Branch supporting the TRefTable (if any)", "TBranchRef*",
                       &branchRefClass);
         c.AfterRead([](ReadContext &, void *o) {
-            static_cast<TTree *>(o)->AfterReadFromFile();
-            return true;
+            return static_cast<TTree *>(o)->AfterReadFromFile();
         });
         c.DirectoryAutoAdd([](TObject *o, TDirectory *dir) { static_cast<TTree *>(o)->SetDirectory(dir); });
         c.ReadRule("type=read sourceClass=\"TTree\" targetClass=\"TTree\" version=\"[-16]\" "
