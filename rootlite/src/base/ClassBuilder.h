@@ -378,13 +378,9 @@ template <class C> class ClassBuilder {
         };
         // The object read belongs to the object read; a reference to one read before points
         // to it (a leaf's counter leaf).
-        // What the constructor made for the member (a graph's empty list of functions) gives
-        // way to the object read.
         e.read = [](ReadContext &ctx, void *o, const FileElement &) {
             TObject *p = ctx.ReadObjectPointer();
-            T *&member = static_cast<C *>(o)->*M;
-            if (member && member != p) delete member;
-            member = dynamic_cast<T *>(p);
+            static_cast<C *>(o)->*M = dynamic_cast<T *>(p);
         };
         add(e);
     }

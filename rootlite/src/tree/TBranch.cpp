@@ -59,11 +59,8 @@ const char *TLeafElement::GetTypeName() const {
 
 // --- branches ---------------------------------------------------------------------------------
 
-// A branch read from a file owns its leaves and sub-branches as a new one does.
-TBranch::TBranch() : fBasket(new rootlite::PendingBasket) {
-    fLeaves.SetOwner(kTRUE);
-    fBranches.SetOwner(kTRUE);
-}
+// A branch read from a file owns its leaves and sub-branches as a new one does (~TBranch).
+TBranch::TBranch() : fBasket(new rootlite::PendingBasket) {}
 
 TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address,
                  rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)

@@ -102,9 +102,6 @@ void TBranch::AfterRead(TTree *tree) {
     fTree = tree;
     fReadMode = true;
     fAddress = nullptr;
-    // A branch owns what it was read with, as one that was made does.
-    fLeaves.SetOwner(kTRUE);
-    fBranches.SetOwner(kTRUE);
     for (TObject *o : fLeaves) {
         auto *leaf = static_cast<TLeaf *>(o);
         leaf->fBranch = this;
