@@ -71,6 +71,12 @@ void check_header(TFile &f, const orvgen::Config &cfg, const orvgen::RunTruth &t
     need(nevents == truth.reader_events, "NEvents " + std::to_string(nevents));
     need(runtype == cfg.run_type, "RunType " + std::to_string(runtype));
     need(date && *date == ctime_utc(cfg.t0), "Date \"" + (date ? *date : "") + "\"");
+    // As with ROOT, the objects GetEntry made for null pointers belong to the caller.
+    struct Owned {
+        std::vector<double> *&a, *&b, *&c;
+        std::string *&d;
+        ~Owned() { delete a; delete b; delete c; delete d; }
+    } owned{ped, noise, gain, date};
     need(ped && noise && gain && ped->size() == 256 && noise->size() == 256 && gain->size() == 256,
          "calibration vectors of 256 channels");
     if (!ped || !noise || !gain || ped->size() != 256 || noise->size() != 256 || gain->size() != 256)
@@ -96,6 +102,10 @@ void check_events(TFile &f, const std::string &orv, const std::vector<TruthEvent
     need(t->SetBranchAddress("Temp", &temp) == 0, "EventInfo.Temp");
     need(t->GetEntries() == static_cast<Long64_t>(events.size()),
          "EventInfo has " + std::to_string(t->GetEntries()) + " entries");
+    struct Owned {
+        std::vector<unsigned short> *&v;
+        ~Owned() { delete v; }
+    } owned{adc};
     AsciiRoot reader(orv.c_str(), nullptr, nullptr);
     for (Long64_t e = 0; e < t->GetEntries() && e < static_cast<Long64_t>(events.size()); ++e) {
         const std::string at = "entry " + std::to_string(e) + ": ";

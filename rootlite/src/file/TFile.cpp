@@ -20,6 +20,7 @@
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "io/ObjectReader.h"
 #include "io/StreamerInfoReader.h"
 
 #include <algorithm>
@@ -135,6 +136,9 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
 
 TFile::~TFile() {
     Close();
+    // The descriptions an updated file kept were written by Close.
+    for (const TClass *cl : fKeptInfos) rootlite::DeleteFileClass(cl);
+    fKeptInfos.clear();
     if (gROOT) gROOT->GetListOfFiles()->Remove(this);
 }
 

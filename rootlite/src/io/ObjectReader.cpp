@@ -103,6 +103,12 @@ TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why) {
                                        info.checksum);
 }
 
+void DeleteFileClass(const TClass *cl) {
+    if (!cl) return;
+    delete &cl->Desc();
+    delete cl;
+}
+
 int BasicSize(int type) {
     switch (type) {
     case kChar: case kUChar: case kBool: return 1;
