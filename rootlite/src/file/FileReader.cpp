@@ -133,6 +133,7 @@ bool FileReader::ParseHeader(std::string &error) {
         return false;
     }
     fClosed = fHeader.end > fHeader.begin && fHeader.end <= fSize && fTop.seekKeys > 0 &&
+              fTop.seekKeys < fSize &&
               fHeader.seekInfo > 0;
     return true;
 }
@@ -149,7 +150,9 @@ bool FileReader::ParseDirectoryPart(const uint8_t *p, size_t n, DirectoryHeader 
     d.seekDir = seek();
     d.seekParent = seek();
     d.seekKeys = seek();
-    return b.Ok() && d.seekKeys >= 0 && d.seekKeys < fSize && d.nbytesKeys >= 0;
+    // A keys list past the end is a copy cut short: found missing when it is read (or, for
+    // the top directory, the file is recovered as one never closed).
+    return b.Ok() && d.seekKeys >= 0 && d.nbytesKeys >= 0;
 }
 
 bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {

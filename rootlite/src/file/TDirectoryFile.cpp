@@ -84,6 +84,9 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
         return 0;
     }
     fFile->AddClasses(payload);
+    // On disk at once, as with ROOT: a writer that dies later leaves a file whose written
+    // objects can be recovered.
+    fFile->Flush();
 
     // The newest cycle goes in front of the older ones, so a bare name finds it first.
     InsertKeyBefore(k, first);

@@ -1,0 +1,244 @@
+// Files as users meet them: listed with ls, left unclosed by a crashed writer or cut short by
+// a copy, holding records in an unknown compression or of an unknown class.
+#include "TDirectory.h"
+#include "TFile.h"
+#include "TGraph.h"
+#include "TH1F.h"
+#include "TKey.h"
+#include "TList.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// h: 4 bins, bin b filled b times; g: 3 points (i, 2i).
+void FillKnown(TH1F &h) {
+    for (int b = 1; b <= 4; ++b)
+        for (int k = 0; k < b; ++k) h.Fill(b - 0.5);
+}
+
+void ExpectKnown(TFile &f, const char *what) {
+    SCOPED_TRACE(what);
+    TH1F *h = nullptr;
+    f.GetObject("h", h);
+    ASSERT_NE(h, nullptr);
+    for (int b = 1; b <= 4; ++b) EXPECT_EQ(h->GetBinContent(b), b);
+    EXPECT_EQ(h->GetEntries(), 10);
+}
+
+std::string Capture(bool err, const std::function<void()> &run) {
+    if (err) testing::internal::CaptureStderr(); else testing::internal::CaptureStdout();
+    run();
+    return err ? testing::internal::GetCapturedStderr() : testing::internal::GetCapturedStdout();
+}
+
+// ROOT's layout: "TFile**", the directory line one level in, each key two spaces in,
+// "[current cycle]" and "[backup cycle]" only where a name has several cycles, objects in
+// memory ("OBJ: class name title : 0 at: address") before the keys.
+TEST(Listing, FileAndDirectoryInRootsLayout) {
+    TempDir dir;
+    const std::string path = dir.file("ls.root");
+    {
+        TFile f(path.c_str(), "RECREATE", "listing");
+        TH1F h("h", "spectrum", 4, 0, 4);
+        h.Write();
+        h.Write();
+        TGraph g(2);
+        g.SetTitle("points");
+        g.Write("g");
+        TDirectory *d = f.mkdir("d", "sub");
+        ASSERT_NE(d, nullptr);
+        d->cd();
+        TH1F x("x", "inner", 2, 0, 2);
+        x.Write();
+        f.Close();
+    }
+    std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+    ASSERT_TRUE(f && f->IsOpen());
+    struct Case {
+        const char *label;
+        std::function<void()> run;
+        std::string want; // a regular expression
+    };
+    const std::string p = std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    const Case cases[] = {
+        {"file", [&] { f->ls(); },
+         "TFile\\*\\*\t\t" + p + "\tlisting\n TFile\\*\t\t" + p + "\tlisting\n"
+         "  KEY: TH1F\th;2\tspectrum \\[current cycle\\]\n"
+         "  KEY: TH1F\th;1\tspectrum \\[backup cycle\\]\n"
+         "  KEY: TGraph\tg;1\tpoints\n"
+         "  KEY: TDirectory\td;1\tsub\n"},
+        {"directory", [&] {
+             TDirectory *d = nullptr;
+             f->GetObject("d", d);
+             if (d) d->ls();
+         },
+         "TDirectoryFile\\*\t\td\tsub\n KEY: TH1F\tx;1\tinner\n"},
+        {"object read into memory", [&] {
+             f->Get("h");
+             f->ls();
+         },
+         "TFile\\*\\*\t\t" + p + "\tlisting\n TFile\\*\t\t" + p + "\tlisting\n"
+         "  TDirectoryFile\\*\t\td\tsub\n   KEY: TH1F\tx;1\tinner\n"
+         "  OBJ: TH1F\th\tspectrum : 0 at: 0x[0-9a-f]+\n"
+         "  KEY: TH1F\th;2\tspectrum \\[current cycle\\]\n"
+         "  KEY: TH1F\th;1\tspectrum \\[backup cycle\\]\n"
+         "  KEY: TGraph\tg;1\tpoints\n"
+         "  KEY: TDirectory\td;1\tsub\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string got = Capture(false, c.run);
+        EXPECT_TRUE(std::regex_match(got, std::regex(c.want))) << got;
+    }
+}
+
+// A writer killed before Close: its records are on disk, its keys list and header are not.
+TEST(UnclosedFiles, KilledWriterRecoveredWithAWarning) {
+    TempDir dir;
+    const std::string path = dir.file("killed.root");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TFile f(path.c_str(), "RECREATE");
+        TH1F h("h", "known", 4, 0, 4);
+        FillKnown(h);
+        h.Write();
+        TH1F later("later", "never written", 4, 0, 4);
+        ::kill(::getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    std::unique_ptr<TFile> f;
+    const std::string err = Capture(true, [&] { f.reset(TFile::Open(path.c_str())); });
+    EXPECT_NE(err.find("probably not closed, trying to recover"), std::string::npos) << err;
+    ASSERT_TRUE(f && f->IsOpen()) << err;
+    ExpectKnown(*f, "recovered");
+    EXPECT_EQ(f->Get("later"), nullptr);
+}
+
+// Copies cut short: with the header's records gone nothing can be found and the open fails;
+// cut after a record, the records before it are recovered; cut inside one, it is not.
+TEST(UnclosedFiles, CopiesCutShort) {
+    TempDir dir;
+    const std::string path = dir.file("whole.root");
+    {
+        TFile f(path.c_str(), "RECREATE");
+        TH1F h("h", "known", 4, 0, 4);
+        FillKnown(h);
+        h.Write();
+        TH1F second("second", "cut", 400, 0, 4);
+        for (int i = 0; i < 400; ++i) second.Fill(i / 100.0, i);
+        second.Write();
+    }
+    Long64_t endOfH = 0, inSecond = 0;
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+        ASSERT_TRUE(f && f->IsOpen());
+        const TKey *h = f->GetKey("h"), *s = f->GetKey("second");
+        ASSERT_TRUE(h && s);
+        endOfH = h->GetSeekKey() + h->GetNbytes();
+        inSecond = s->GetSeekKey() + s->GetNbytes() / 2;
+        ASSERT_EQ(s->GetSeekKey(), endOfH);
+    }
+    const std::vector<unsigned char> whole = read_file(path);
+    struct Case {
+        const char *label;
+        Long64_t keep;
+        bool opens, second;
+    };
+    const Case cases[] = {
+        {"inside the header", 50, false, false},
+        {"after the first record", endOfH, true, false},
+        {"inside the second record", inSecond, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string cut = dir.file(std::string("cut-") + std::to_string(c.keep) + ".root");
+        ASSERT_TRUE(write_file(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + c.keep)));
+        std::unique_ptr<TFile> f;
+        const std::string err = Capture(true, [&] { f.reset(TFile::Open(cut.c_str())); });
+        EXPECT_FALSE(err.empty());
+        if (!c.opens) {
+            EXPECT_TRUE(!f || !f->IsOpen() || f->IsZombie());
+            continue;
+        }
+        EXPECT_NE(err.find("probably not closed, trying to recover"), std::string::npos) << err;
+        ASSERT_TRUE(f && f->IsOpen()) << err;
+        ExpectKnown(*f, c.label);
+        EXPECT_EQ(f->Get("second") != nullptr, c.second);
+    }
+}
+
+// Records no reader here can turn into objects: the object is null and the message says why.
+TEST(UnreadableRecords, CompressionAndClassRefusedWithAReason) {
+    TempDir dir;
+    const std::string path = dir.file("good.root");
+    Long64_t payload = 0;
+    {
+        TFile f(path.c_str(), "RECREATE");
+        TH1F h("h", "known", 400, 0, 4); // compresses
+        h.Write();
+    }
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+        ASSERT_TRUE(f && f->IsOpen());
+        const TKey *k = f->GetKey("h");
+        ASSERT_TRUE(k && k->IsCompressed());
+        payload = k->GetSeekKey() + k->GetKeylen();
+    }
+    const std::vector<unsigned char> good = read_file(path);
+    ASSERT_EQ(good[payload], 'Z');
+    ASSERT_EQ(good[payload + 1], 'L');
+    struct Case {
+        const char *label;
+        std::function<void(std::vector<unsigned char> &)> damage;
+        const char *message;
+    };
+    auto tag = [&](char a, char b) {
+        return [=](std::vector<unsigned char> &bytes) {
+            bytes[payload] = a;
+            bytes[payload + 1] = b;
+        };
+    };
+    const Case cases[] = {
+        {"ROOT's old algorithm", tag('C', 'S'), "compression algorithm ROOT's old deflate (CS) is not supported"},
+        {"made-up algorithm", tag('Q', 'Q'), "unknown compression algorithm"},
+        {"unknown class", [](std::vector<unsigned char> &bytes) {
+             // Every key header names the class, length first; the StreamerInfo is compressed.
+             const std::string from = "\x04TH1F", to = "\x04TH9F";
+             for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
+                 if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+                     std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
+         },
+         "Unknown class TH9F"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<unsigned char> bytes = good;
+        c.damage(bytes);
+        const std::string bad = dir.file("bad.root");
+        ASSERT_TRUE(write_file(bad, bytes));
+        std::unique_ptr<TFile> f(TFile::Open(bad.c_str()));
+        ASSERT_TRUE(f && f->IsOpen());
+        TObject *obj = nullptr;
+        const std::string err = Capture(true, [&] { obj = f->Get("h"); });
+        EXPECT_EQ(obj, nullptr);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+} // namespace
