@@ -119,9 +119,14 @@ bool FileReader::ParseHeader(std::string &error) {
         error = "top directory record unreadable: " + why;
         return false;
     }
+    // Sizes checked against the file before anything is allocated for them.
+    if (fTopKey.nbytes - fTopKey.keylen != fTopKey.objlen || fTopKey.objlen < 0 ||
+        fTopKey.objlen > fSize) {
+        error = "top directory record damaged";
+        return false;
+    }
     std::vector<uint8_t> payload(static_cast<size_t>(fTopKey.objlen));
-    if (fTopKey.nbytes - fTopKey.keylen != fTopKey.objlen ||
-        !ReadAt(fHeader.begin + fTopKey.keylen, payload.data(), payload.size())) {
+    if (!ReadAt(fHeader.begin + fTopKey.keylen, payload.data(), payload.size())) {
         error = "top directory record damaged";
         return false;
     }
