@@ -198,11 +198,16 @@ template <> struct Describe<TList> {
             const RBuffer::Object h = ReadCollectionHeader(ctx, *l);
             const Int_t n = b.I32();
             if (n < 0 || static_cast<size_t>(n) > b.Left() / 5) b.Fail("list longer than the record");
+            bool references = false;
             for (Int_t i = 0; i < n && b.Ok(); ++i) {
                 TObject *obj = ctx.ReadObjectPointer();
+                references = references || ctx.LastWasReference();
                 const std::string opt = b.String();
                 if (obj) l->Add(obj, opt.c_str());
             }
+            // The objects were made for this list, so it owns them; a list that also points to
+            // objects read elsewhere owns nothing, so that none is deleted twice.
+            if (!references && l->GetSize() > 0) l->SetOwner(kTRUE);
             b.Finish(h);
             return b.Ok();
         });

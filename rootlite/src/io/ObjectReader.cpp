@@ -227,6 +227,7 @@ long long ReadContext::Counter(const std::string &name) const {
 
 TObject *ReadContext::ReadObjectPointer() {
     const RBuffer::Pointer p = fB.ReadPointer();
+    fLastReference = p.kind == RBuffer::Pointer::kReference;
     if (p.kind == RBuffer::Pointer::kNull) return nullptr;
     if (p.kind == RBuffer::Pointer::kReference)
         return static_cast<TObject *>(fB.FindObjectTag(p.tag));

@@ -48,6 +48,8 @@ class ReadContext {
     // read before (owned by whoever read it first). Null for a null pointer, an unknown class
     // (then Unknown() names it) or damaged bytes.
     TObject *ReadObjectPointer();
+    // Whether the last pointer read referred to an object read before (owned elsewhere).
+    bool LastWasReference() const { return fLastReference; }
     // The object of a record (no class tag in front: the key names the class). Null, with
     // Unknown() or the buffer's error saying why, when it cannot be made or read.
     TObject *ReadKeyObject(const std::string &className);
@@ -67,6 +69,7 @@ class ReadContext {
     const FileStreamerInfos *fInfos;
     std::map<std::string, long long> *fCounters = nullptr;
     std::string fUnknown;
+    bool fLastReference = false;
 };
 
 // Basic values as the file stores them (fType codes 1 to 19), converted.
