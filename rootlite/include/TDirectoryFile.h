@@ -5,6 +5,10 @@
 #include "TDirectory.h"
 
 class TKey;
+namespace rootlite {
+class WBuffer;
+struct KeyHeader;
+}
 
 // A directory stored in a file: its objects are written as keyed records.
 class TDirectoryFile : public TDirectory {
@@ -38,11 +42,15 @@ class TDirectoryFile : public TDirectory {
     TDirectoryFile(const char *name, const char *title, TDirectoryFile *mother);
     // Fills the list of keys from those read from the file.
     void LoadKeys(Long64_t seekKeys);
+    // A key of this directory, as read from the file.
+    TKey *KeyRead(const rootlite::KeyHeader &h);
     // Writes the keys lists and directory records of the subdirectories, deepest first.
     void SaveSubdirectories();
     // Writes this subdirectory's keys list, then its directory record in place.
     void SaveSelf();
     void WriteDirectoryRecord(bool atCreation);
+    // The 60-byte directory part of TFile.cpp's byte map, for this directory.
+    void WriteDirectoryPart(rootlite::WBuffer &part, const unsigned char uuid[16]) const;
     Long64_t fSeekRecord = 0; // a subdirectory's own record (its key)
     Short_t fRecordKeylen = 0;
     void InsertKeyBefore(TKey *k, TKey *before);

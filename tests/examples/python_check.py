@@ -2,15 +2,15 @@
 converted sample, held against the generator's truth. The ADC array comes from uproot through
 the example's own read_adc when uproot is installed, and is then also compared with the
 array JSROOT read (ADC_DUMP); without uproot the example's analysis runs on JSROOT's array."""
-import importlib.util
+import os
 import sys
 
 import numpy as np
 
 example_path, root_file, dump, truth_path = sys.argv[1:5]
-spec = importlib.util.spec_from_file_location("analyse_run", example_path)
-example = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(example)
+sys.path.insert(0, os.path.dirname(os.path.abspath(example_path)))
+import analyse_run as example  # noqa: E402
+
 failures = []
 
 jsroot_adc = np.fromfile(dump, dtype="<u2").reshape(-1, 256).astype(np.float64)

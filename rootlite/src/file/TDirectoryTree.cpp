@@ -43,6 +43,23 @@ TKey *TDirectoryFile::GetKey(const char *name, Short_t cycle) const {
     return nullptr;
 }
 
+TKey *TDirectoryFile::KeyRead(const KeyHeader &h) {
+    auto *k = new TKey;
+    k->SetName(h.name.c_str());
+    k->SetTitle(h.title.c_str());
+    k->fClassName = h.className.c_str();
+    k->fCycle = h.cycle;
+    k->fNbytes = h.nbytes;
+    k->fObjlen = h.objlen;
+    k->fKeylen = h.keylen;
+    k->fVersion = h.version;
+    k->fSeekKey = h.seekKey ? h.seekKey : h.at;
+    k->fSeekPdir = h.seekPdir;
+    k->fDatime.Set(h.datime);
+    k->fMotherDir = this;
+    return k;
+}
+
 void TDirectoryFile::LoadKeys(Long64_t seekKeys) {
     const rootlite::FileReader *r = fFile ? fFile->GetReader() : nullptr;
     if (!r || seekKeys <= 0) return;
@@ -54,22 +71,7 @@ void TDirectoryFile::LoadKeys(Long64_t seekKeys) {
         Error("TDirectoryFile::ReadKeys", "%s: %s", GetName(), error.c_str());
         return;
     }
-    for (const KeyHeader &h : keys) {
-        auto *k = new TKey;
-        k->SetName(h.name.c_str());
-        k->SetTitle(h.title.c_str());
-        k->fClassName = h.className.c_str();
-        k->fCycle = h.cycle;
-        k->fNbytes = h.nbytes;
-        k->fObjlen = h.objlen;
-        k->fKeylen = h.keylen;
-        k->fVersion = h.version;
-        k->fSeekKey = h.seekKey;
-        k->fSeekPdir = h.seekPdir;
-        k->fDatime.Set(h.datime);
-        k->fMotherDir = this;
-        fKeys->Add(k);
-    }
+    for (const KeyHeader &h : keys) fKeys->Add(KeyRead(h));
 }
 
 TObject *TDirectoryFile::Get(const char *namecycle) {
@@ -183,27 +185,8 @@ void TDirectoryFile::WriteDirectoryRecord(bool atCreation) {
         fRecordKeylen = static_cast<Short_t>(fFile->KeyLength(*k, opt));
         fNbytesName = fRecordKeylen;
     }
-    const Long64_t limit = TFile::kStartBigFile;
-    const bool big = fSeekDir > limit || fSeekParent > limit || fSeekKeys > limit;
     rootlite::WBuffer part(static_cast<uint32_t>(fRecordKeylen));
-    part.Version(static_cast<int16_t>(rootlite::versions::TDirectory + (big ? 1000 : 0)));
-    part.U32(fDatimeC.Get());
-    part.U32(fDatimeM.Get());
-    part.I32(fNbytesKeys);
-    part.I32(fNbytesName);
-    if (big) {
-        part.I64(fSeekDir);
-        part.I64(fSeekParent);
-        part.I64(fSeekKeys);
-    } else {
-        part.I32(static_cast<int32_t>(fSeekDir));
-        part.I32(static_cast<int32_t>(fSeekParent));
-        part.I32(static_cast<int32_t>(fSeekKeys));
-    }
-    part.U16(1);
-    part.Bytes(fFile->fUUID, 16);
-    if (!big)
-        for (int i = 0; i < 3; ++i) part.I32(0);
+    WriteDirectoryPart(part, fFile->fUUID);
     if (!atCreation) {
         delete k;
         const std::vector<uint8_t> bytes = part.Flatten();

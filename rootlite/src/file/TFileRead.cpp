@@ -95,19 +95,7 @@ bool TFile::RecoverKeys() {
         return false;
     }
     for (const rootlite::KeyHeader &k : keys) {
-        auto *key = new TKey;
-        key->SetName(k.name.c_str());
-        key->SetTitle(k.title.c_str());
-        key->fClassName = k.className.c_str();
-        key->fCycle = k.cycle;
-        key->fNbytes = k.nbytes;
-        key->fObjlen = k.objlen;
-        key->fKeylen = k.keylen;
-        key->fVersion = k.version;
-        key->fSeekKey = k.seekKey ? k.seekKey : k.at;
-        key->fSeekPdir = k.seekPdir;
-        key->fDatime.Set(k.datime);
-        key->fMotherDir = this;
+        TKey *key = KeyRead(k);
         // Newer cycles first, as in a keys list.
         InsertKeyBefore(key, FindKey(k.name.c_str()));
     }

@@ -61,6 +61,15 @@ void TFile::WriteTopDirectory() {
     rootlite::WriteKeyHeader(part, key);
     part.String(GetName(), std::strlen(GetName()));
     part.String(GetTitle(), std::strlen(GetTitle()));
+    WriteDirectoryPart(part, fUUID);
+    const auto bytes = part.Flatten();
+    WriteAt(fBEGIN, bytes.data(), bytes.size());
+    if (fEND < fBEGIN + key.GetNbytes()) fEND = fBEGIN + key.GetNbytes();
+}
+
+// Version 5 (1005 when a seek needs 64 bits), the dates, the keys list's size, fNbytesName,
+// the three seeks, the UUID, and padding to 60 bytes in the 32-bit form.
+void TDirectoryFile::WriteDirectoryPart(rootlite::WBuffer &part, const unsigned char uuid[16]) const {
     const bool big = fSeekDir > gBigFileThreshold || fSeekParent > gBigFileThreshold ||
                      fSeekKeys > gBigFileThreshold;
     part.Version(static_cast<int16_t>(rootlite::versions::TDirectory + (big ? 1000 : 0)));
@@ -78,13 +87,10 @@ void TFile::WriteTopDirectory() {
         part.I32(static_cast<int32_t>(fSeekKeys));
     }
     part.U16(1);
-    part.Bytes(fUUID, 16);
+    part.Bytes(uuid, 16);
     if (!big)
         for (int i = 0; i < 3; ++i)
             part.I32(0);
-    const auto bytes = part.Flatten();
-    WriteAt(fBEGIN, bytes.data(), bytes.size());
-    if (fEND < fBEGIN + key.GetNbytes()) fEND = fBEGIN + key.GetNbytes();
 }
 
 void TFile::WriteHeader() {
