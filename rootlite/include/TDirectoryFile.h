@@ -41,7 +41,7 @@ class TDirectoryFile : public TDirectory {
     // A subdirectory of mother, read from the file or (when created by mkdir) written to it.
     TDirectoryFile(const char *name, const char *title, TDirectoryFile *mother);
     // Fills the list of keys from those read from the file.
-    void LoadKeys(Long64_t seekKeys);
+    bool LoadKeys(Long64_t seekKeys);
     // A key of this directory, as read from the file.
     TKey *KeyRead(const rootlite::KeyHeader &h);
     // Writes the keys lists and directory records of the subdirectories, deepest first.

@@ -1,6 +1,12 @@
 #include "RootFileReader.h"
 
 #include <zlib.h>
+#ifdef ROOTREAD_HAVE_ZSTD
+#include <zstd.h>
+#endif
+#ifdef ROOTREAD_HAVE_LZ4
+#include <lz4.h>
+#endif
 
 #include <cstring>
 #include <fcntl.h>
@@ -68,6 +74,38 @@ void Cursor::skip(size_t k) {
     if (need(k)) pos += k;
 }
 
+// One block of zlib ('Z'), ZSTD ('S') or LZ4 ('4', after its 8-byte checksum), which must
+// give exactly u bytes.
+bool InflateBlock(char kind, const uint8_t *src, size_t c, uint8_t *dst, size_t u,
+                  std::string &err) {
+    if (kind == 'Z') {
+        uLongf got = static_cast<uLongf>(u);
+        if (uncompress(dst, &got, src, static_cast<uLong>(c)) == Z_OK && got == u) return true;
+        err = "zlib stream does not inflate to the block size";
+        return false;
+    }
+#ifdef ROOTREAD_HAVE_ZSTD
+    if (kind == 'S') {
+        const size_t got = ZSTD_decompress(dst, u, src, c);
+        if (!ZSTD_isError(got) && got == u) return true;
+        err = "ZSTD frame does not decompress to the block size";
+        return false;
+    }
+#endif
+#ifdef ROOTREAD_HAVE_LZ4
+    if (kind == '4') {
+        if (c > 8 && LZ4_decompress_safe(reinterpret_cast<const char *>(src + 8),
+                                         reinterpret_cast<char *>(dst), static_cast<int>(c - 8),
+                                         static_cast<int>(u)) == static_cast<int>(u))
+            return true;
+        err = "LZ4 block does not decompress to the block size";
+        return false;
+    }
+#endif
+    err = std::string(kind == 'S' ? "ZSTD" : "LZ4") + " block, but the inspector was built without its library";
+    return false;
+}
+
 bool Unzip(const uint8_t *src, size_t srcLen, size_t objlen, std::vector<uint8_t> &out,
            std::string &err) {
     out.clear();
@@ -79,8 +117,11 @@ bool Unzip(const uint8_t *src, size_t srcLen, size_t objlen, std::vector<uint8_t
             return false;
         }
         const uint8_t *h = src + at;
-        if (h[0] != 'Z' || h[1] != 'L' || h[2] != 8) {
-            err = "compression block without the ZL/8 tag";
+        const bool zl = h[0] == 'Z' && h[1] == 'L' && h[2] == 8;
+        const bool zs = h[0] == 'Z' && h[1] == 'S' && h[2] == 1;
+        const bool l4 = h[0] == 'L' && h[1] == '4';
+        if (!zl && !zs && !l4) {
+            err = "compression block without the ZL/8, ZS/1 or L4 tag";
             return false;
         }
         const size_t c = h[3] | h[4] << 8 | h[5] << 16;
@@ -95,11 +136,8 @@ bool Unzip(const uint8_t *src, size_t srcLen, size_t objlen, std::vector<uint8_t
         }
         const size_t base = out.size();
         out.resize(base + u);
-        uLongf got = static_cast<uLongf>(u);
-        if (uncompress(out.data() + base, &got, h + 9, static_cast<uLong>(c)) != Z_OK || got != u) {
-            err = "zlib stream does not inflate to the block size";
+        if (!InflateBlock(zl ? 'Z' : zs ? 'S' : '4', h + 9, c, out.data() + base, u, err))
             return false;
-        }
         at += 9 + c;
     }
     if (out.size() != objlen || at != srcLen) {

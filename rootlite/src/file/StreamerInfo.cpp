@@ -48,6 +48,15 @@ TClass *elementClass(Kind k) {
         static TClass *const cl = TagOnlyClass("TStreamerString", "", versions::TStreamerString);
         return cl;
     }
+    case Kind::STLstring: {
+        static TClass *const cl =
+            TagOnlyClass("TStreamerSTLstring", "", versions::TStreamerSTLstring);
+        return cl;
+    }
+    case Kind::Loop: {
+        static TClass *const cl = TagOnlyClass("TStreamerLoop", "", versions::TStreamerLoop);
+        return cl;
+    }
     case Kind::STL:
         break;
     }
@@ -79,6 +88,13 @@ void writeElement(WBuffer &b, const Element &e) {
     const TClass *cl = elementClass(e.kind);
     writeListed(b, cl, [&] {
         b.Version(cl->GetClassVersion());
+        // A std::string member's element wraps a whole TStreamerSTL.
+        const bool stlString = e.kind == Kind::STLstring;
+        WBuffer::Mark stl{};
+        if (stlString) {
+            stl = b.ReserveByteCount();
+            b.Version(versions::TStreamerSTL);
+        }
         const WBuffer::Mark el = b.ReserveByteCount();
         b.Version(versions::TStreamerElement);
         const WBuffer::Mark named = b.ReserveByteCount();
@@ -100,13 +116,16 @@ void writeElement(WBuffer &b, const Element &e) {
             b.I32(e.baseVersion);
             break;
         case Kind::BasicPointer:
+        case Kind::Loop:
             b.I32(e.countVersion);
             b.String(e.countName);
             b.String(e.countClass);
             break;
         case Kind::STL:
+        case Kind::STLstring:
             b.I32(e.stlType);
             b.I32(e.ctype);
+            if (stlString) b.SetByteCount(stl);
             break;
         default:
             break;

@@ -60,18 +60,19 @@ TKey *TDirectoryFile::KeyRead(const KeyHeader &h) {
     return k;
 }
 
-void TDirectoryFile::LoadKeys(Long64_t seekKeys) {
+bool TDirectoryFile::LoadKeys(Long64_t seekKeys) {
     const rootlite::FileReader *r = fFile ? fFile->GetReader() : nullptr;
-    if (!r || seekKeys <= 0) return;
+    if (!r || seekKeys <= 0) return true;
     rootlite::DirectoryHeader d;
     d.seekKeys = seekKeys;
     std::vector<KeyHeader> keys;
     std::string error;
     if (!r->ReadKeys(d, keys, error)) {
         Error("TDirectoryFile::ReadKeys", "%s: %s", GetName(), error.c_str());
-        return;
+        return false;
     }
     for (const KeyHeader &h : keys) fKeys->Add(KeyRead(h));
+    return true;
 }
 
 TObject *TDirectoryFile::Get(const char *namecycle) {

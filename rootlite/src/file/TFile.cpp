@@ -180,6 +180,7 @@ void TFile::SetCompressionSettings(Int_t settings) {
     DrainRecords();
     fQueue.reset(); // its workers compress for the old setting
     fCompress = settings;
+    fFileCompress = -1;
     fCompressor = rootlite::MakeCompressor(fCompress);
 }
 

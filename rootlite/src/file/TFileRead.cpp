@@ -63,23 +63,37 @@ bool TFile::OpenForReading(const char *fname, bool update) {
     fInfos = std::make_unique<rootlite::FileStreamerInfos>();
     rootlite::KeyHeader info;
     std::vector<uint8_t> payload;
+    std::string infoError;
     if (fSeekInfo > 0 && reader->ReadKey(fSeekInfo, info, error) &&
         reader->ReadObject(info, payload, error)) {
         if (!fInfos->Parse(payload.data(), payload.size(), static_cast<uint32_t>(info.keylen),
                            error))
-            Warning("TFile::ReadStreamerInfo", "%s: %s", fname, error.c_str());
-    } else if (reader->WasClosed()) {
-        Warning("TFile::ReadStreamerInfo", "%s: no StreamerInfo record (%s)", fname, error.c_str());
+            infoError = error;
+    } else if (reader->WasClosed() && fSeekInfo > 0) {
+        infoError = "no StreamerInfo record (" + error + ")";
     }
     fReader = std::move(reader);
+    // Updating such a file would lose the descriptions of its objects.
+    if (update && !infoError.empty()) {
+        Error("TFile::TFile", "file %s can not be updated: its StreamerInfo cannot be read (%s)",
+              fname, infoError.c_str());
+        return false;
+    }
+    if (!infoError.empty())
+        Warning("TFile::ReadStreamerInfo", "%s: %s", fname, infoError.c_str());
 
+    bool keysRead = true;
     if (fReader->WasClosed())
-        LoadKeys(fSeekKeys);
+        keysRead = LoadKeys(fSeekKeys);
     else if (!RecoverKeys())
         return false;
     if (!update) {
         fReadOnly = true;
         return true;
+    }
+    if (!keysRead) {
+        Error("TFile::TFile", "file %s can not be updated: its keys list cannot be read", fname);
+        return false;
     }
     return OpenForUpdate();
 }
@@ -139,20 +153,39 @@ void TKey::ls(Bool_t current) const {
 // the old keys list, StreamerInfo and free-segments records become free space, and the file
 // keeps the descriptions of every class it held.
 bool TFile::OpenForUpdate() {
+    const char *fname = fRealName.c_str();
     if (!fReader->WasClosed()) {
         Error("TFile::TFile", "file %s was not closed properly; it is not opened for update",
-              fRealName.c_str());
+              fname);
         return false;
     }
-    fD = ::open(fRealName.c_str(), O_WRONLY | O_CLOEXEC);
+    // Checked before the file is opened for writing, so a refused file stays as it was.
+    const rootlite::KeyHeader &top = fReader->TopKey();
+    if (fNbytesName <= 0 || fNbytesName + kDirectoryPart > top.nbytes) {
+        Error("TFile::TFile", "file %s can not be updated: its top directory record is too short",
+              fname);
+        return false;
+    }
+    for (const rootlite::FileClassInfo &info : fInfos->All()) {
+        std::string why;
+        if (TClass *cl = rootlite::ClassFromFileInfo(info, why)) {
+            fKeptInfos.push_back(cl);
+            continue;
+        }
+        Error("TFile::TFile", "file %s can not be updated: the description of class %s cannot be kept (%s)",
+              fname, info.name.c_str(), why.c_str());
+        return false;
+    }
+    fD = ::open(fname, O_WRONLY | O_CLOEXEC);
     if (fD < 0) {
-        SysError("TFile::TFile", "file %s can not be opened for writing", fRealName.c_str());
+        SysError("TFile::TFile", "file %s can not be opened for writing", fname);
         return false;
     }
     const rootlite::FileHeader &h = fReader->Header();
     std::string error;
     rootlite::KeyHeader freeKey;
     std::vector<uint8_t> payload;
+    fEND = h.end;
     if (h.seekFree > 0 && fReader->ReadKey(h.seekFree, freeKey, error) &&
         fReader->ReadObject(freeKey, payload, error)) {
         rootlite::RBuffer b(payload.data(), payload.size());
@@ -162,22 +195,20 @@ bool TFile::OpenForUpdate() {
             const Long64_t last = v > 1000 ? b.I64() : b.I32();
             if (b.Ok() && first < h.end) FreeRange(first, std::min(last, h.end - 1));
         }
-        fEND = h.seekFree;
-    } else {
-        fEND = h.end;
+        // ROOT may have put the record into a gap; only a last record is written over.
+        if (h.seekFree + freeKey.nbytes == h.end)
+            fEND = h.seekFree;
+        else
+            FreeRange(h.seekFree, h.seekFree + freeKey.nbytes - 1);
     }
     if (fSeekKeys > 0) FreeRange(fSeekKeys, fSeekKeys + fNbytesKeys - 1);
     if (fSeekInfo > 0) FreeRange(fSeekInfo, fSeekInfo + fNbytesInfo - 1);
-    fNbytesBegin = fReader->TopKey().nbytes;
-    for (const rootlite::FileClassInfo &info : fInfos->All()) {
-        std::string why;
-        if (TClass *cl = rootlite::ClassFromFileInfo(info, why))
-            fKeptInfos.push_back(cl);
-        else
-            Warning("TFile::TFile", "%s: the description of class %s cannot be kept (%s)",
-                    fRealName.c_str(), info.name.c_str(), why.c_str());
-    }
-    SetCompressionSettings(h.compress);
+    fNbytesBegin = top.nbytes;
+    // Added records are compressed by rootlite's compressor at the file's level; the header
+    // keeps the file's own setting.
+    const Int_t level = h.compress < 0 ? 1 : h.compress % 100;
+    SetCompressionSettings(h.compress / 100 > 1 ? 100 + level : h.compress);
+    fFileCompress = h.compress;
     fOut.reserve(kWriteBehind);
     return true;
 }

@@ -47,6 +47,15 @@ using rootlite::KeyRecord;
 using rootlite::RecordOptions;
 
 void TFile::WriteTopDirectory() {
+    if (fReader) {
+        // An updated file keeps its record as written (the name it was made under may not be
+        // the name it was opened by); only its directory part changes, in place.
+        rootlite::WBuffer part;
+        WriteDirectoryPart(part, fUUID);
+        const auto bytes = part.Flatten();
+        WriteAt(fBEGIN + fNbytesName, bytes.data(), bytes.size());
+        return;
+    }
     TKey key(GetName(), GetTitle(), "TFile", 1, 0);
     const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, 0, false));
     const Int_t namePart = static_cast<Int_t>(rootlite::StringBytes(std::strlen(GetName())) +
@@ -110,7 +119,7 @@ void TFile::WriteHeader() {
     h.I32(fSeekFree ? static_cast<int32_t>(fGaps.size() + 1) : 0);
     h.I32(fNbytesName);
     h.U8(big ? 8 : 4);
-    h.I32(fCompress);
+    h.I32(fFileCompress >= 0 ? fFileCompress : fCompress);
     if (big)
         h.I64(fSeekInfo);
     else

@@ -61,7 +61,10 @@ enum class Kind {
     ObjectPointer,
     ObjectAnyPointer,
     String,
-    STL
+    STL,
+    // Only in descriptions kept from files read back.
+    STLstring,
+    Loop
 };
 
 using WriteFn = void (*)(WBuffer &, const void *obj);

@@ -86,6 +86,8 @@ constexpr Version_t TStreamerObjectPointer = 2;
 constexpr Version_t TStreamerObjectAnyPointer = 2;
 constexpr Version_t TStreamerString = 2;
 constexpr Version_t TStreamerSTL = 3;
+constexpr Version_t TStreamerSTLstring = 2;
+constexpr Version_t TStreamerLoop = 2;
 
 // Key, directory and free-segment record versions; +1000 when 64-bit seeks are needed.
 constexpr Version_t TKey = 4;

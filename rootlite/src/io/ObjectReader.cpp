@@ -70,7 +70,9 @@ TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why) {
         {"TStreamerBase", Kind::Base},           {"TStreamerBasicType", Kind::BasicType},
         {"TStreamerBasicPointer", Kind::BasicPointer}, {"TStreamerObject", Kind::Object},
         {"TStreamerObjectAny", Kind::ObjectAny}, {"TStreamerObjectPointer", Kind::ObjectPointer},
-        {"TStreamerString", Kind::String},       {"TStreamerSTL", Kind::STL}};
+        {"TStreamerString", Kind::String},       {"TStreamerSTL", Kind::STL},
+        {"TStreamerObjectAnyPointer", Kind::ObjectAnyPointer},
+        {"TStreamerSTLstring", Kind::STLstring}, {"TStreamerLoop", Kind::Loop}};
     auto *d = new ClassDesc;
     for (const FileElement &f : info.elements) {
         const std::pair<const char *, Kind> *k = nullptr;
