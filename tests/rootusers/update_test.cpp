@@ -1,0 +1,128 @@
+// "UPDATE" of files written by ROOT that rootlite cannot extend soundly: refused with the
+// reason, and the file left byte for byte as it was.
+#include "TFile.h"
+#include "TH1F.h"
+#include "TempDir.h"
+#include "file/FileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using rootlite::FileReader;
+
+namespace {
+
+std::string Ref(const std::string &name) {
+    return std::string(QUINDLE_SOURCE_DIR) + "/tests/rootlite/reference/" + name;
+}
+
+using Bytes = std::vector<unsigned char>;
+
+// Where the payload of the record at `at` starts.
+size_t PayloadOf(const std::string &path, Long64_t at) {
+    FileReader r;
+    std::string error;
+    rootlite::KeyHeader k;
+    if (!r.Open(path.c_str(), error) || !r.ReadKey(at, k, error)) return 0;
+    return static_cast<size_t>(at + k.keylen);
+}
+
+void Patch(Bytes &b, size_t at, const char *with) {
+    ASSERT_GT(at, 0u);
+    ASSERT_LE(at + std::strlen(with), b.size());
+    std::memcpy(b.data() + at, with, std::strlen(with));
+}
+
+} // namespace
+
+TEST(UpdateRefused, FileLeftAsItWas) {
+    TempDir dir;
+    struct Case {
+        const char *label;
+        const char *file;
+        std::function<void(const std::string &path, Bytes &)> damage;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"StreamerInfo record in an unknown compression", "gauss-h1.root",
+         [](const std::string &path, Bytes &b) {
+             FileReader r;
+             std::string e;
+             ASSERT_TRUE(r.Open(path.c_str(), e)) << e;
+             Patch(b, PayloadOf(path, r.Header().seekInfo), "QQ");
+         },
+         "its StreamerInfo cannot be read"},
+        {"members described by a class rootlite cannot write back",
+         "uproot-sample-6.20.04-uncompressed.root",
+         [](const std::string &, Bytes &b) {
+             // The first mention of the class names it; the later ones refer to it.
+             const char name[] = "TStreamerBasicType";
+             auto it = std::search(b.begin(), b.end(), name, name + sizeof name - 1);
+             ASSERT_NE(it, b.end());
+             Patch(b, static_cast<size_t>(it - b.begin()), "TStreamerBasicTypX");
+         },
+         "the description of class"},
+        {"keys list damaged", "dirs-6.14.00.root",
+         [](const std::string &path, Bytes &b) {
+             FileReader r;
+             std::string e;
+             ASSERT_TRUE(r.Open(path.c_str(), e)) << e;
+             Patch(b, PayloadOf(path, r.Top().seekKeys), "\x7f\xff\xff\xff"); // key count
+         },
+         "its keys list cannot be read"},
+        {"never closed (cut after its first records)", "uproot-simple.root",
+         [](const std::string &, Bytes &b) { b.resize(1021); }, // the tree's record ends there
+         "was not closed properly"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.file(std::string("damaged-") + c.file);
+        Bytes bytes = read_file(Ref(c.file));
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(write_file(path, bytes));
+        c.damage(path, bytes);
+        ASSERT_TRUE(write_file(path, bytes));
+        testing::internal::CaptureStderr();
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(f) << "opened for update";
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_TRUE(read_file(path) == bytes) << "the refused file was changed";
+    }
+}
+
+// The file a copy was made under is not the name it is opened by: the top record keeps the
+// name it was written with (a longer name would run into the next record), and an old object
+// and the added one read back.
+TEST(UpdateOfRootFiles, RenamedCopyKeepsItsRecords) {
+    TempDir dir;
+    const std::string path = dir.file("a-much-longer-name-than-the-original-had.root");
+    ASSERT_TRUE(write_file(path, read_file(Ref("gauss-h1.root"))));
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+        ASSERT_TRUE(f && f->IsOpen());
+        TH1F h("added", "added", 2, 0, 2);
+        h.Fill(1.5);
+        h.Write();
+        f->Close();
+    }
+    FileReader r;
+    std::string e;
+    ASSERT_TRUE(r.Open(path.c_str(), e)) << e;
+    EXPECT_EQ(r.TopKey().name, "gauss-h1.root");
+    EXPECT_EQ(r.TopKey().nbytes, 122); // as ROOT wrote it for this name
+    std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+    ASSERT_TRUE(f && f->IsOpen());
+    TH1F *old = nullptr, *added = nullptr;
+    f->GetObject("h1f", old);
+    f->GetObject("added", added);
+    ASSERT_TRUE(old && added);
+    EXPECT_EQ(added->GetBinContent(2), 1);
+    EXPECT_EQ(old->GetEntries(), 10004); // as ROOT wrote it (ReferenceFacts.h)
+}
