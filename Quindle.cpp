@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,33 +224,36 @@ void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
     line(kSeparator);
 }
 
-// One "EventInfo" entry and the histogram fills per event. Returns the number of events
-// converted: fewer than NEvents when one could not be read.
-// Per-channel thresholds as the first ADC value above each (see FirstAbove).
-struct Thresholds {
-    uint32_t at20[256], at40[256], at60[256];
-    explicit Thresholds(const std::vector<double> &ped) {
-        for (int i = 0; i < 256; ++i) {
-            at20[i] = quindle::FirstAbove(ped[i], 20);
-            at40[i] = quindle::FirstAbove(ped[i], 40);
-            at60[i] = quindle::FirstAbove(ped[i], 60);
-        }
-    }
-};
-
-// The fills of the channel and signal histograms, counted while the run is read.
+// The fills of the channel and signal histograms, counted while the run is read: level l of
+// the signal counts is "ADC - pedestal > 20 (l + 1)", as the first ADC value above it.
 struct EventCounts {
     quindle::ChannelCounts adc{256};
-    uint64_t above20[256] = {}, above40[256] = {}, above60[256] = {};
-    void apply(Histograms &h) const {
+    quindle::LevelCounts above;
+    static constexpr unsigned kAbove40 = 1u << 1;
+    explicit EventCounts(const std::vector<double> &ped) : above(first_above(ped).at) {}
+    void apply(Histograms &h) {
         for (int i = 0; i < 256; ++i)
             adc.Apply(static_cast<size_t>(i), *h.ADC[i]);
-        quindle::ApplyCounts(h.Signal20, above20, 256);
-        quindle::ApplyCounts(h.Signal40, above40, 256);
-        quindle::ApplyCounts(h.Signal60, above60, 256);
+        quindle::ApplyCounts(h.Signal20, above.Totals(0), 256);
+        quindle::ApplyCounts(h.Signal40, above.Totals(1), 256);
+        quindle::ApplyCounts(h.Signal60, above.Totals(2), 256);
+    }
+
+  private:
+    struct First {
+        uint32_t at[quindle::LevelCounts::kLevels][256];
+    };
+    static First first_above(const std::vector<double> &ped) {
+        First f;
+        for (int i = 0; i < 256; ++i)
+            for (int l = 0; l < quindle::LevelCounts::kLevels; ++l)
+                f.at[l][i] = quindle::FirstAbove(ped[i], 20.0 * (l + 1));
+        return f;
     }
 };
 
+// One "EventInfo" entry and the histogram fills per event. Returns the number of events
+// converted: fewer than NEvents when one could not be read.
 long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<double> &PedByGain,
                          Histograms &h) {
     int n = 0;
@@ -261,8 +265,8 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
     info->Branch("TDCTime", &TDCTime, 32000, 99);
     info->Branch("Temp", &Temp, 32000, 99);
 
-    const Thresholds above(PedByGain);
-    EventCounts counts;
+    // About 1 MB, so not on the stack.
+    std::unique_ptr<EventCounts> counts(new EventCounts(PedByGain));
     long long done = NEvents;
     {
         Progress progress(NEvents);
@@ -272,16 +276,10 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
                 done = e;
                 break;
             }
-            bool tdc = false;
-            for (int i = 0; i < 256; ++i) {
-                const unsigned short value = a.data(i);
-                ADC[i] = value;
-                counts.adc.Add(static_cast<size_t>(i), value);
-                counts.above20[i] += value >= above.at20[i];
-                counts.above40[i] += value >= above.at40[i];
-                counts.above60[i] += value >= above.at60[i];
-                tdc = tdc || value >= above.at40[i];
-            }
+            for (int i = 0; i < 256; ++i)
+                ADC[i] = a.data(i);
+            counts->adc.AddEvent(ADC.data());
+            const bool tdc = (counts->above.AddEvent(ADC.data()) & EventCounts::kAbove40) != 0;
             h.ADCvsEv->Fill(static_cast<double>(e), ADC[200]);
             n = static_cast<int>(e + 1);
             TDCTime = a.time();
@@ -291,7 +289,7 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
             progress.update(e + 1);
         }
     }
-    counts.apply(h);
+    counts->apply(h);
     if (done < NEvents) return done;
     line("Information in the data: ");
     info->Print("");

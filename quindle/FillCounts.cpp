@@ -2,9 +2,14 @@
 
 #include "TH1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quindle {
 
@@ -50,6 +55,93 @@ uint32_t FirstAbove(double ped, double threshold) {
             lo = mid + 1;
     }
     return lo;
+}
+
+// --- ChannelCounts ------------------------------------------------------------------------
+
+void ChannelCounts::Fold() {
+    if (fWide.empty()) fWide.assign(fNarrow.size(), 0);
+    for (size_t i = 0; i < fNarrow.size(); ++i)
+        fWide[i] += fNarrow[i];
+    std::fill(fNarrow.begin(), fNarrow.end(), 0u);
+    fPending = 0;
+}
+
+void ChannelCounts::Merge(const ChannelCounts &o) {
+    if (fWide.empty()) fWide.assign(fNarrow.size(), 0);
+    for (size_t i = 0; i < fNarrow.size(); ++i)
+        fWide[i] += o.fNarrow[i] + (o.fWide.empty() ? 0 : o.fWide[i]);
+}
+
+bool ChannelCounts::Apply(size_t channel, TH1 &h) const {
+    uint64_t row[kValues + 1];
+    for (size_t v = 0; v <= kValues; ++v) {
+        const size_t at = v * fChannels + channel;
+        row[v] = fNarrow[at] + (fWide.empty() ? 0 : fWide[at]);
+    }
+    return ApplyCounts(h, row, kValues, row[kValues]);
+}
+
+// --- LevelCounts --------------------------------------------------------------------------
+
+LevelCounts::LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t foldEvery)
+    : fFoldEvery(foldEvery ? foldEvery : 1) {
+    // value >= first is (first - value, saturated at 0) == 0 while first fits in 16 bits.
+    for (int l = 0; l < kLevels; ++l)
+        for (size_t c = 0; c < kChannels; ++c) {
+            fBound[l][c] = static_cast<uint16_t>(std::min<uint32_t>(first[l][c], 65535));
+            fUsable[l][c] = first[l][c] <= 65535 ? 0xFFFF : 0;
+        }
+}
+
+unsigned LevelCounts::AddEvent(const uint16_t *values) {
+    unsigned reached = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any[kLevels] = {zero, zero, zero};
+    for (size_t c = 0; c < kChannels; c += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
+        for (int l = 0; l < kLevels; ++l) {
+            const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(&fBound[l][c]));
+            const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i *>(&fUsable[l][c]));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(t, v), zero), u);
+            __m128i *acc = reinterpret_cast<__m128i *>(&fAcc[l][c]);
+            _mm_store_si128(acc, _mm_sub_epi16(_mm_load_si128(acc), hit)); // a hit is -1
+            any[l] = _mm_or_si128(any[l], hit);
+        }
+    }
+    for (int l = 0; l < kLevels; ++l)
+        if (_mm_movemask_epi8(any[l])) reached |= 1u << l;
+#else
+    for (int l = 0; l < kLevels; ++l)
+        for (size_t c = 0; c < kChannels; ++c) {
+            const bool hit = fUsable[l][c] && values[c] >= fBound[l][c];
+            fAcc[l][c] = static_cast<uint16_t>(fAcc[l][c] + hit);
+            reached |= static_cast<unsigned>(hit) << l;
+        }
+#endif
+    if (++fPending == fFoldEvery) Fold();
+    return reached;
+}
+
+void LevelCounts::Fold() {
+    for (int l = 0; l < kLevels; ++l)
+        for (size_t c = 0; c < kChannels; ++c) {
+            fTotal[l][c] += fAcc[l][c];
+            fAcc[l][c] = 0;
+        }
+    fPending = 0;
+}
+
+void LevelCounts::Merge(const LevelCounts &o) {
+    for (int l = 0; l < kLevels; ++l)
+        for (size_t c = 0; c < kChannels; ++c)
+            fTotal[l][c] += o.fTotal[l][c] + o.fAcc[l][c];
+}
+
+const uint64_t *LevelCounts::Totals(int level) {
+    Fold();
+    return fTotal[level];
 }
 
 } // namespace quindle

@@ -23,24 +23,58 @@ bool ApplyCounts(TH1 &h, const uint64_t *counts, size_t n, uint64_t beyond = 0);
 // subtraction is monotonic, value >= this is the same test for every 16-bit value.
 uint32_t FirstAbove(double ped, double threshold);
 
-// Counts of 16-bit values per channel: 0 to kValues - 1 one by one, the rest together.
+// Counts of 16-bit values per channel, one value per channel and event: 0 to kValues - 1 one
+// by one, the rest together. The counts are 32-bit while the run is read (half the memory to
+// touch) and go into 64-bit ones before they could overflow. They lie value by value, so that
+// the 256 counts one event raises never share the low 12 address bits (a 4 KiB stride would
+// make the processor wait for stores to other cells).
 class ChannelCounts {
   public:
     static constexpr size_t kValues = 1024;
-    explicit ChannelCounts(size_t channels) : fCounts(channels * kValues), fBeyond(channels) {}
-    void Add(size_t channel, unsigned value) {
-        if (value < kValues)
-            ++fCounts[channel * kValues + value];
-        else
-            ++fBeyond[channel];
+    explicit ChannelCounts(size_t channels, uint32_t foldEvery = UINT32_MAX)
+        : fChannels(channels), fFoldEvery(foldEvery), fNarrow(channels * (kValues + 1)) {}
+    void AddEvent(const uint16_t *values) {
+        uint32_t *counts = fNarrow.data();
+        for (size_t c = 0; c < fChannels; ++c) {
+            const size_t v = values[c];
+            ++counts[(v < kValues ? v : kValues) * fChannels + c];
+        }
+        if (++fPending == fFoldEvery) Fold();
     }
-    bool Apply(size_t channel, TH1 &h) const {
-        return ApplyCounts(h, &fCounts[channel * kValues], kValues, fBeyond[channel]);
-    }
+    // Adds the counts of o (as many channels).
+    void Merge(const ChannelCounts &o);
+    bool Apply(size_t channel, TH1 &h) const;
 
   private:
-    std::vector<uint64_t> fCounts;
-    std::vector<uint64_t> fBeyond;
+    void Fold();
+    size_t fChannels;
+    uint32_t fFoldEvery, fPending = 0;
+    std::vector<uint32_t> fNarrow;
+    std::vector<uint64_t> fWide; // empty until the first fold
+};
+
+// How often the value of each of the 256 channels reached each of kLevels thresholds, with
+// one compare per value and level (SSE2 where there is one). The counts are 16-bit while the
+// run is read and go into 64-bit ones every foldEvery events.
+class LevelCounts {
+  public:
+    static constexpr int kLevels = 3;
+    static constexpr size_t kChannels = 256;
+    // first[l][c]: the smallest value that reaches level l on channel c (65536: none does).
+    explicit LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t foldEvery = 65535);
+    // One event's values; bit l of the result is set when some channel reached level l.
+    unsigned AddEvent(const uint16_t *values);
+    void Merge(const LevelCounts &o);
+    // The counts of level l, channel by channel.
+    const uint64_t *Totals(int level);
+
+  private:
+    void Fold();
+    alignas(16) uint16_t fBound[kLevels][kChannels];
+    alignas(16) uint16_t fUsable[kLevels][kChannels]; // 0 where no value reaches the level
+    alignas(16) uint16_t fAcc[kLevels][kChannels] = {};
+    uint64_t fTotal[kLevels][kChannels] = {};
+    uint16_t fFoldEvery, fPending = 0;
 };
 
 } // namespace quindle

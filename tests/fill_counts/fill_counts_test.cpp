@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,12 +65,118 @@ TEST(FillCounts, ChannelHistogramsAsIfFilledOneByOne) {
         quindle::ChannelCounts counts(1);
         for (unsigned v : values) {
             filled.Fill(v);
-            counts.Add(0, v);
+            const uint16_t one = static_cast<uint16_t>(v);
+            counts.AddEvent(&one);
         }
         ASSERT_TRUE(counts.Apply(0, counted)) << k.label;
         EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << k.label;
         EXPECT_EQ(counted.GetEntries(), static_cast<double>(values.size())) << k.label;
         EXPECT_DOUBLE_EQ(counted.GetMean(), filled.GetMean()) << k.label;
+    }
+}
+
+TEST(FillCounts, CountsFoldedAndMergedAsIfFilledOneByOne) {
+    // Narrow counts go into wide ones every few events here (every 2^32 - 1 in a run), and
+    // counts kept apart (a run read in pieces) are added: neither may change a histogram.
+    TDirectory::TContext ctx(gROOT);
+    orvgen::Config cfg;
+    cfg.events = 5000;
+    cfg.high_adc = true;
+    const int channels[] = {3, 200, cfg.hot_channel};
+    std::vector<std::vector<unsigned>> values;
+    for (int c : channels)
+        values.push_back(run_values(cfg, c));
+    const struct {
+        const char *label;
+        uint32_t foldEvery;
+        size_t split; // events counted apart from the first ones
+    } cases[] = {{"never folded", UINT32_MAX, 0},
+                 {"folded every event", 1, 0},
+                 {"folded every 7 events", 7, 0},
+                 {"two parts merged", UINT32_MAX, 1234},
+                 {"two folded parts merged", 13, 4321}};
+    for (const auto &k : cases) {
+        quindle::ChannelCounts first(3, k.foldEvery), second(3, k.foldEvery);
+        for (size_t e = 0; e < values[0].size(); ++e) {
+            const uint16_t event[3] = {static_cast<uint16_t>(values[0][e]),
+                                       static_cast<uint16_t>(values[1][e]),
+                                       static_cast<uint16_t>(values[2][e])};
+            (k.split && e >= k.split ? second : first).AddEvent(event);
+        }
+        if (k.split) first.Merge(second);
+        for (size_t c = 0; c < 3; ++c) {
+            TH1D filled("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
+            TH1D counted("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
+            for (unsigned v : values[c])
+                filled.Fill(v);
+            ASSERT_TRUE(first.Apply(c, counted)) << k.label;
+            EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << k.label << ", channel " << c;
+        }
+    }
+}
+
+TEST(FillCounts, LevelCountsAreTheDoubleTests) {
+    // Each channel's count of ADC - pedestal > 20, 40, 60 as the double test gives it, and the
+    // event's "some channel above" bits, for ordinary pedestals and ones where no value or
+    // every value passes, through narrow counts folded often or never and counts merged.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {std::nan(""), -inf, inf, 1e20, -1e20, 65535.5 - 20, 65476.0, -20.0};
+    double ped[256];
+    for (int c = 0; c < 256; ++c)
+        ped[c] = c < 8 ? odd[c] : 480.0 + (c * 37 % 41) + (c % 3) / 3.0;
+    uint32_t first[3][256];
+    for (int l = 0; l < 3; ++l)
+        for (int c = 0; c < 256; ++c)
+            first[l][c] = quindle::FirstAbove(ped[c], 20.0 * (l + 1));
+    // Values from a generated run, with the extremes in some events.
+    orvgen::Config cfg;
+    cfg.events = 3000;
+    const std::string path = testing::TempDir() + "/levels_" + std::to_string(getpid()) + ".orv";
+    std::vector<std::vector<uint16_t>> events;
+    orvgen::write_run(path, cfg, nullptr, [&](const orvgen::EventTruth &e) {
+        std::vector<uint16_t> v(256);
+        for (int c = 0; c < 256; ++c)
+            v[c] = static_cast<uint16_t>(e.adc[c]);
+        if (events.size() % 97 == 5) v[events.size() % 256] = 65535;
+        if (events.size() % 89 == 3) v[(events.size() * 7) % 256] = 0;
+        events.push_back(v);
+    });
+    std::remove(path.c_str());
+    uint64_t expected[3][256] = {};
+    std::vector<unsigned> expectedBits;
+    for (const auto &v : events) {
+        unsigned bits = 0;
+        for (int l = 0; l < 3; ++l)
+            for (int c = 0; c < 256; ++c)
+                if (static_cast<double>(v[c]) - ped[c] > 20.0 * (l + 1)) {
+                    ++expected[l][c];
+                    bits |= 1u << l;
+                }
+        expectedBits.push_back(bits);
+    }
+    const struct {
+        const char *label;
+        uint16_t foldEvery;
+        size_t split;
+    } cases[] = {{"folded every 65535 events", 65535, 0},
+                 {"folded every event", 1, 0},
+                 {"folded every 10 events", 10, 0},
+                 {"two parts merged", 65535, 1777}};
+    for (const auto &k : cases) {
+        auto a = std::make_unique<quindle::LevelCounts>(first, k.foldEvery);
+        auto b = std::make_unique<quindle::LevelCounts>(first, k.foldEvery);
+        int wrongBits = 0;
+        for (size_t e = 0; e < events.size(); ++e)
+            wrongBits += (k.split && e >= k.split ? *b : *a).AddEvent(events[e].data()) !=
+                         expectedBits[e];
+        EXPECT_EQ(wrongBits, 0) << k.label;
+        if (k.split) a->Merge(*b);
+        for (int l = 0; l < 3; ++l) {
+            const uint64_t *got = a->Totals(l);
+            for (int c = 0; c < 256; ++c)
+                EXPECT_EQ(got[c], expected[l][c])
+                    << k.label << ", level " << l << ", pedestal " << ped[c];
+        }
     }
 }
 
