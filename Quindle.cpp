@@ -13,6 +13,7 @@
 // with the file written and its events, or the reason why none was.
 
 #include "AsciiRoot.h"
+#include "quindle/EventHandoff.h"
 #include "quindle/FillCounts.h"
 #include "quindle/InputCheck.h"
 #include "quindle/SafeOutput.h"
@@ -267,6 +268,20 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
 
     // About 1 MB, so not on the stack.
     std::unique_ptr<EventCounts> counts(new EventCounts(PedByGain));
+    // The histograms are filled in event order by one consumer, on a thread of its own unless
+    // the file is written single-threaded.
+    const TFile *file = info->GetCurrentFile();
+    quindle::EventHandoff handoff(
+        [&](const quindle::EventRecord *events, size_t count, long long first) {
+            for (size_t k = 0; k < count; ++k) {
+                const quindle::EventRecord &ev = events[k];
+                counts->adc.AddEvent(ev.adc);
+                const unsigned reached = counts->above.AddEvent(ev.adc);
+                h.ADCvsEv->Fill(static_cast<double>(first + static_cast<long long>(k)), ev.adc[200]);
+                if (reached & EventCounts::kAbove40) h.TDC.Fill(ev.time, 1);
+            }
+        },
+        file && file->GetCompressionWorkers() > 0);
     long long done = NEvents;
     {
         Progress progress(NEvents);
@@ -276,19 +291,17 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
                 done = e;
                 break;
             }
+            quindle::EventRecord &ev = handoff.Next();
             for (int i = 0; i < 256; ++i)
-                ADC[i] = a.data(i);
-            counts->adc.AddEvent(ADC.data());
-            const bool tdc = (counts->above.AddEvent(ADC.data()) & EventCounts::kAbove40) != 0;
-            h.ADCvsEv->Fill(static_cast<double>(e), ADC[200]);
+                ADC[i] = ev.adc[i] = a.data(i);
             n = static_cast<int>(e + 1);
-            TDCTime = a.time();
-            if (tdc) h.TDC.Fill(TDCTime, 1);
+            TDCTime = ev.time = a.time();
             Temp = a.temp();
             info->Fill();
             progress.update(e + 1);
         }
     }
+    handoff.Finish();
     counts->apply(h);
     if (done < NEvents) return done;
     line("Information in the data: ");
