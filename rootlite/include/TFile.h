@@ -14,6 +14,7 @@ class ByteBuf;
 class Compressor;
 class FileReader;
 class FileStreamerInfos;
+class LargeRecords;
 class RecordQueue;
 class WBuffer;
 struct RecordOptions;
@@ -87,6 +88,8 @@ class TFile : public TDirectoryFile {
     Int_t GetCompressionWorkers() const { return fWorkers; }
     // Classes whose objects went into this file; their StreamerInfos are written on Close.
     void AddClasses(const rootlite::WBuffer &payload);
+    // How the last payload of several blocks was made (null before the first).
+    const rootlite::LargeRecords *LargeRecordWriter() const { return fLarge.get(); }
     // Marks a record's bytes [first, last] as free.
     void FreeRange(Long64_t first, Long64_t last) { fGaps.emplace_back(first, last); }
 
@@ -137,6 +140,7 @@ class TFile : public TDirectoryFile {
     std::unique_ptr<rootlite::Compressor> fCompressor;
     Int_t fWorkers = 0;
     std::unique_ptr<rootlite::RecordQueue> fQueue; // started by the first submitted record
+    std::unique_ptr<rootlite::LargeRecords> fLarge; // blocks of large objects, kept for rewrites
     bool CommitOldest(bool wait);
 
     ROOTLITE_CLASS(TFile)

@@ -1,7 +1,5 @@
 #include "file/Compression.h"
 
-#include "io/Buffer.h"
-
 #include <zlib.h>
 #ifdef ROOTLITE_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -165,39 +163,6 @@ bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint
     const size_t got = CompressInto(src, n, c, out.data() + at, n);
     out.resize(got ? at + got : at);
     return got > 0;
-}
-
-bool CompressPayload(const WBuffer &payload, Compressor &c,
-                     const std::function<bool(const uint8_t *, size_t)> &sink) {
-    const uint64_t total = payload.Length();
-    std::vector<uint8_t> block;
-    block.reserve(static_cast<size_t>(std::min<uint64_t>(total, kMaxBlock)));
-    // Not zero-filled: only the pages the compressed bytes reach are ever touched, a few for
-    // the mostly empty blocks of large histograms.
-    const std::unique_ptr<uint8_t[]> out(
-        new uint8_t[static_cast<size_t>(std::min<uint64_t>(total, kMaxBlock))]);
-    bool ok = true;
-    auto flush = [&]() {
-        const size_t got = CompressInto(block.data(), block.size(), c, out.get(), block.size());
-        if (got == 0) return false;
-        block.clear();
-        return sink(out.get(), got);
-    };
-    payload.Emit([&](const uint8_t *p, size_t n) {
-        while (n > 0) {
-            const size_t take = std::min(n, kMaxBlock - block.size());
-            block.insert(block.end(), p, p + take);
-            p += take;
-            n -= take;
-            if (block.size() == kMaxBlock && !flush()) {
-                ok = false;
-                return false;
-            }
-        }
-        return true;
-    });
-    if (ok && !block.empty()) ok = flush();
-    return ok;
 }
 
 } // namespace rootlite

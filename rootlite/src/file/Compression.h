@@ -16,13 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace rootlite {
 
-class WBuffer;
 
 class Compressor {
   public:
@@ -42,10 +40,7 @@ const char *CompressionLibrary();
 constexpr size_t kMaxBlock = 0xFFFFFF;
 constexpr size_t kBlockHeader = 9;
 
-// Compresses the payload block by block and hands the framed blocks to sink. Returns false,
-// having possibly called sink already, when a block does not shrink.
-bool CompressPayload(const WBuffer &payload, Compressor &c,
-                     const std::function<bool(const uint8_t *, size_t)> &sink);
+// Payloads of several blocks: LargeRecord.h.
 
 // The same for a contiguous buffer into dst (capacity cap, at least n for any chance): the
 // framed size, or 0 when a block does not shrink or the blocks do not fit.

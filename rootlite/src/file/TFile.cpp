@@ -12,6 +12,7 @@
 #include "file/BigFileThreshold.h"
 #include "file/Compression.h"
 #include "file/FileReader.h"
+#include "file/LargeRecord.h"
 #include "file/Record.h"
 #include "file/RecordQueue.h"
 #include "file/Workers.h"
@@ -179,6 +180,7 @@ void TFile::SetCompressionSettings(Int_t settings) {
     }
     DrainRecords();
     fQueue.reset(); // its workers compress for the old setting
+    fLarge.reset();
     fCompress = settings;
     fFileCompress = -1;
     fCompressor = rootlite::MakeCompressor(fCompress);
@@ -351,9 +353,11 @@ bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const Recor
         }
     } else if (tryZip) {
         // Several blocks: stream them behind the key, which is written last.
+        if (!fLarge) fLarge.reset(new rootlite::LargeRecords(fCompress));
         Long64_t pos = data;
+        const std::string id = std::string(key.GetClassName()) + '/' + key.GetName();
         const bool shrank =
-            rootlite::CompressPayload(payload, *fCompressor, [&](const uint8_t *p, size_t n) {
+            fLarge->Compress(id, payload, fWorkers, [&](const uint8_t *p, size_t n) {
                 if (!WriteAt(pos, p, n)) return false;
                 pos += static_cast<Long64_t>(n);
                 return true;
@@ -412,6 +416,7 @@ void TFile::Close(Option_t *) {
     if (fClosed || IsZombie()) return;
     DrainRecords();
     fQueue.reset();
+    fLarge.reset();
     if (fD >= 0) {
         WriteStreamerInfo();
         SaveSubdirectories();

@@ -140,3 +140,99 @@ std::vector<uint8_t> WBuffer::Flatten() const {
 }
 
 } // namespace rootlite
+
+namespace rootlite {
+
+namespace {
+
+bool allZero(const uint8_t *p, size_t n) {
+    uint64_t acc = 0;
+    size_t i = 0;
+    // Word by word with an early exit every 4 KiB, so that a non-zero block is left quickly.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        acc |= w;
+        if ((i & 4095) == 4088 && acc) return false;
+    }
+    for (; i < n; ++i)
+        acc |= p[i];
+    return acc == 0;
+}
+
+// The big-endian bytes [off, off + n) of an array of width-byte host values: whole values
+// through StoreArray, values cut by the range's ends one at a time.
+template <class Whole, class Cut>
+void arrayBytes(const uint8_t *src, unsigned width, uint64_t off, size_t n, Whole whole, Cut cut) {
+    const uint64_t end = off + n;
+    size_t done = 0;
+    while (off < end) {
+        const unsigned in = static_cast<unsigned>(off % width);
+        if (in == 0 && end - off >= width) {
+            const size_t k = static_cast<size_t>((end - off) / width);
+            whole(src + off, k, done);
+            off += k * width;
+            done += k * width;
+        } else {
+            uint8_t value[8];
+            StoreArray(value, src + (off - in), 1, width);
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(width - in, end - off));
+            cut(value + in, take, done);
+            off += take;
+            done += take;
+        }
+    }
+}
+
+} // namespace
+
+template <class F> void WBuffer::Parts(uint64_t from, size_t n, F piece) const {
+    const uint64_t end = from + n;
+    uint64_t pos = 0;
+    size_t inlineFrom = 0;
+    auto visit = [&](const uint8_t *in, const External *ext, uint64_t len) {
+        const uint64_t a = std::max(pos, from), b = std::min(pos + len, end);
+        if (a < b) piece(in, ext, a - pos, static_cast<size_t>(b - a), static_cast<size_t>(a - from));
+        pos += len;
+    };
+    for (const External &e : fExternals) {
+        if (pos >= end) return;
+        visit(fInline.data() + inlineFrom, nullptr, e.at - inlineFrom);
+        inlineFrom = e.at;
+        visit(nullptr, &e, static_cast<uint64_t>(e.count) * e.width);
+    }
+    if (pos < end) visit(fInline.data() + inlineFrom, nullptr, fInline.size() - inlineFrom);
+}
+
+void WBuffer::CopyRange(uint64_t from, size_t n, uint8_t *out) const {
+    Parts(from, n, [&](const uint8_t *in, const External *e, uint64_t off, size_t len, size_t at) {
+        if (in || e->width == 1) {
+            const uint8_t *src = in ? in : static_cast<const uint8_t *>(e->data);
+            std::memcpy(out + at, src + off, len);
+            return;
+        }
+        arrayBytes(
+            static_cast<const uint8_t *>(e->data), e->width, off, len,
+            [&](const uint8_t *p, size_t k, size_t d) { StoreArray(out + at + d, p, k, e->width); },
+            [&](const uint8_t *p, size_t k, size_t d) { std::memcpy(out + at + d, p, k); });
+    });
+}
+
+bool WBuffer::ZeroRange(uint64_t from, size_t n) const {
+    bool zero = true;
+    Parts(from, n, [&](const uint8_t *in, const External *e, uint64_t off, size_t len, size_t) {
+        if (!zero) return;
+        if (in || e->width == 1) {
+            zero = allZero((in ? in : static_cast<const uint8_t *>(e->data)) + off, len);
+            return;
+        }
+        // A whole value is zero in either byte order.
+        arrayBytes(
+            static_cast<const uint8_t *>(e->data), e->width, off, len,
+            [&](const uint8_t *p, size_t k, size_t) { zero = zero && allZero(p, k * e->width); },
+            [&](const uint8_t *p, size_t k, size_t) { zero = zero && allZero(p, k); });
+    });
+    return zero;
+}
+
+} // namespace rootlite

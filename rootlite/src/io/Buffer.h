@@ -163,6 +163,11 @@ class WBuffer {
     // Hands the bytes in order to sink(data, size); stops early when sink returns false.
     bool Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const;
     std::vector<uint8_t> Flatten() const;
+    // Random access to the bytes, for compressing blocks of a large payload separately:
+    // n bytes from position from (within Length()) in their big-endian form, and whether
+    // they are all zero (read in place: untouched pages of a large array stay untouched).
+    void CopyRange(uint64_t from, size_t n, uint8_t *out) const;
+    bool ZeroRange(uint64_t from, size_t n) const;
 
   private:
     struct External {
@@ -173,6 +178,9 @@ class WBuffer {
     };
     void Raw(const void *p, size_t n);
     void Swapped(const void *p, size_t n, unsigned width);
+    // Calls piece(inline bytes or null, external or null, offset in that part, length, offset
+    // in the range) for each part of the payload that [from, from + n) overlaps.
+    template <class F> void Parts(uint64_t from, size_t n, F piece) const;
 
     uint32_t fDisplacement;
     std::vector<uint8_t> fInline;

@@ -1,0 +1,256 @@
+#include "file/LargeRecord.h"
+
+#include "io/Buffer.h"
+
+#include <sys/mman.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+namespace rootlite {
+
+namespace {
+
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The framed block of n bytes at src, or null when it does not shrink. out holds a block.
+Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
+    const size_t got = CompressInto(src, n, c, out, n);
+    if (got == 0) return nullptr;
+    return std::make_shared<const std::vector<uint8_t>>(out, out + got);
+}
+
+uint32_t field24(const uint8_t *p) {
+    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+}
+
+} // namespace
+
+bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n) {
+    if (framed.size() <= kBlockHeader || field24(framed.data() + 6) != n ||
+        field24(framed.data() + 3) != framed.size() - kBlockHeader)
+        return false;
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = const_cast<Bytef *>(framed.data() + kBlockHeader);
+    zs.avail_in = static_cast<uInt>(framed.size() - kBlockHeader);
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<uint8_t> got(kPiece), want(kPiece);
+    uint64_t done = 0;
+    bool same = true;
+    for (;;) {
+        zs.next_out = got.data();
+        zs.avail_out = static_cast<uInt>(kPiece);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const size_t produced = kPiece - zs.avail_out;
+        if (done + produced > n) {
+            same = false;
+            break;
+        }
+        payload.CopyRange(from + done, produced, want.data());
+        if (std::memcmp(got.data(), want.data(), produced) != 0) {
+            same = false;
+            break;
+        }
+        done += produced;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK) {
+            same = false;
+            break;
+        }
+    }
+    same = same && done == n && zs.avail_in == 0;
+    inflateEnd(&zs);
+    return same;
+}
+
+// One Compress call: the blocks, the staging buffers, and the threads that make them.
+class LargeRecords::Job {
+  public:
+    Job(LargeRecords &owner, const WBuffer &payload, const Kept *kept)
+        : fOwner(owner), fPayload(payload), fKept(kept),
+          fCount(static_cast<size_t>((payload.Length() + kMaxBlock - 1) / kMaxBlock)) {}
+
+    size_t Count() const { return fCount; }
+
+    // Block i, made with c; out is this thread's output buffer, allocated on first use.
+    Block Make(size_t i, Compressor &c, std::unique_ptr<uint8_t[]> &out) {
+        const uint64_t from = static_cast<uint64_t>(i) * kMaxBlock;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kMaxBlock, fPayload.Length() - from));
+        Block b;
+        if (fPayload.ZeroRange(from, n)) {
+            b.zero = true;
+            b.framed = fOwner.ZeroBlock(n, c);
+            return b;
+        }
+        if (fKept && i < fKept->blocks.size()) {
+            const Block &k = fKept->blocks[i];
+            if (!k.zero && k.framed && BlockHolds(*k.framed, fPayload, from, n)) {
+                b.framed = k.framed;
+                b.reused = true;
+                return b;
+            }
+        }
+        if (!out) out.reset(new uint8_t[kMaxBlock]); // never zero-filled
+        Stage *stage = Acquire();
+        // The stage reads as zeros: only its pages that receive non-zero bytes become resident.
+        for (size_t at = 0; at < n; at += kPage) {
+            const size_t len = std::min(kPage, n - at);
+            if (!fPayload.ZeroRange(from + at, len)) fPayload.CopyRange(from + at, len, stage->data + at);
+        }
+        b.framed = frameBlock(stage->data, n, c, out.get());
+        stage->Clear();
+        Release(stage);
+        return b;
+    }
+
+  private:
+    static constexpr size_t kPage = 4096;
+
+    // One block of fresh anonymous memory; Clear gives its pages back, so that they read as
+    // zeros again.
+    struct Stage {
+        Stage() {
+            void *p = mmap(nullptr, kMaxBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            data = static_cast<uint8_t *>(p);
+        }
+        ~Stage() { munmap(data, kMaxBlock); }
+        Stage(const Stage &) = delete;
+        Stage &operator=(const Stage &) = delete;
+        void Clear() {
+            if (madvise(data, kMaxBlock, MADV_DONTNEED) != 0) std::memset(data, 0, kMaxBlock);
+        }
+        uint8_t *data = nullptr;
+    };
+
+    Stage *Acquire() {
+        std::unique_lock<std::mutex> lock(fStageMutex);
+        fStageFree.wait(lock, [&] { return !fFree.empty() || fMade < kMaxStaged; });
+        if (!fFree.empty()) {
+            Stage *p = fFree.back();
+            fFree.pop_back();
+            return p;
+        }
+        ++fMade;
+        fStages.emplace_back(new Stage);
+        return fStages.back().get();
+    }
+    void Release(Stage *p) {
+        {
+            std::lock_guard<std::mutex> lock(fStageMutex);
+            fFree.push_back(p);
+        }
+        fStageFree.notify_one();
+    }
+
+    LargeRecords &fOwner;
+    const WBuffer &fPayload;
+    const Kept *fKept;
+    size_t fCount;
+    std::mutex fStageMutex;
+    std::condition_variable fStageFree;
+    std::vector<std::unique_ptr<Stage>> fStages;
+    std::vector<Stage *> fFree;
+    int fMade = 0;
+};
+
+LargeRecords::LargeRecords(int settings) : fSettings(settings), fCompressor(MakeCompressor(settings)) {}
+
+LargeRecords::~LargeRecords() {
+    std::free(fZeros);
+}
+
+Bytes LargeRecords::ZeroBlock(size_t n, Compressor &c) {
+    std::lock_guard<std::mutex> lock(fZeroMutex);
+    for (const auto &z : fZeroBlocks)
+        if (z.first == n) return z.second;
+    // calloc'd and only ever read: its pages stay the kernel's shared zero page.
+    if (!fZeros) fZeros = static_cast<uint8_t *>(std::calloc(kMaxBlock, 1));
+    if (!fZeros) throw std::bad_alloc();
+    std::unique_ptr<uint8_t[]> out(new uint8_t[n]);
+    Bytes framed = frameBlock(fZeros, n, c, out.get());
+    fZeroBlocks.emplace_back(n, framed);
+    return framed;
+}
+
+const LargeRecords::Kept *LargeRecords::Find(const std::string &id, uint64_t length) const {
+    for (const Kept &k : fKept)
+        if (k.id == id && k.length == length) return &k;
+    return nullptr;
+}
+
+void LargeRecords::Keep(const std::string &id, uint64_t length, const std::vector<Block> &blocks) {
+    fKept.erase(std::remove_if(fKept.begin(), fKept.end(), [&](const Kept &k) { return k.id == id; }),
+                fKept.end());
+    if (blocks.empty()) return;
+    if (fKept.size() == kKeptObjects) fKept.erase(fKept.begin());
+    Kept k{id, length, blocks};
+    for (Block &b : k.blocks)
+        if (b.zero) b.framed.reset(); // zero blocks are found by their bytes alone
+    fKept.push_back(std::move(k));
+}
+
+bool LargeRecords::Compress(const std::string &id, const WBuffer &payload, int workers,
+                            const Sink &sink) {
+    const Kept *kept = Find(id, payload.Length());
+    Job job(*this, payload, kept);
+    const size_t count = job.Count();
+    std::vector<Block> blocks(count);
+    fCounts = Counts();
+    bool ok = true;
+    auto take = [&](const Block &b) {
+        ok = ok && b.framed && sink(b.framed->data(), b.framed->size());
+        if (b.zero) ++fCounts.zero;
+        else if (b.reused) ++fCounts.reused;
+        else ++fCounts.compressed;
+        return ok;
+    };
+    const size_t threads = std::min(static_cast<size_t>(std::max(workers, 0)), count);
+    if (threads == 0) {
+        std::unique_ptr<uint8_t[]> out;
+        for (size_t i = 0; i < count && ok; ++i) {
+            blocks[i] = job.Make(i, *fCompressor, out);
+            take(blocks[i]);
+        }
+    } else {
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<char> ready(count, 0);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                const std::unique_ptr<Compressor> c = MakeCompressor(fSettings);
+                std::unique_ptr<uint8_t[]> out;
+                for (size_t i; !stop && (i = next++) < count;) {
+                    Block b = job.Make(i, *c, out);
+                    std::lock_guard<std::mutex> lock(m);
+                    blocks[i] = std::move(b);
+                    ready[i] = 1;
+                    cv.notify_all();
+                }
+            });
+        for (size_t i = 0; i < count && ok; ++i) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return ready[i] != 0; });
+            lock.unlock();
+            take(blocks[i]);
+        }
+        stop = true;
+        for (std::thread &t : pool)
+            t.join();
+    }
+    Keep(id, payload.Length(), ok ? blocks : std::vector<Block>());
+    return ok;
+}
+
+} // namespace rootlite

@@ -1,0 +1,87 @@
+#ifndef ROOTLITE_FILE_LARGERECORD_H
+#define ROOTLITE_FILE_LARGERECORD_H
+
+// Payloads of more than one compression block (the conversion's 162 MB TH2D).
+//
+// Each block is compressed on its own (Compression.h), so blocks can be made on several threads
+// and handed to the file in order: the bytes are those of one thread, whatever the number.
+// Blocks are read from the payload in place (WBuffer::CopyRange): an all-zero block is never
+// copied, and only a block that must really be compressed is staged, in one of at most
+// kMaxStaged buffers of one block each.
+//
+// An object written again unchanged (a conversion writes its histograms with Write() and
+// again with TFile::Write()) is not compressed again. The blocks of the last writes are kept;
+// a kept block is reused only after inflating it and comparing every byte with the new block,
+// so a reused block always holds exactly what compressing the new bytes would give:
+// compression is a function of the bytes and the settings, and inflation is its inverse.
+
+#include "file/Compression.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rootlite {
+
+class WBuffer;
+
+class LargeRecords {
+  public:
+    using Sink = std::function<bool(const uint8_t *, size_t)>;
+    // Staged blocks at a time; each costs 16 MiB while a large object is written.
+    static constexpr int kMaxStaged = 2;
+    // Objects whose blocks are kept.
+    static constexpr size_t kKeptObjects = 4;
+
+    explicit LargeRecords(int settings);
+    ~LargeRecords();
+    LargeRecords(const LargeRecords &) = delete;
+    LargeRecords &operator=(const LargeRecords &) = delete;
+
+    int Settings() const { return fSettings; }
+    // Compresses payload's blocks on workers threads (none: on this one) and hands the framed
+    // blocks to sink in order. False, with sink possibly called already, when a block does not
+    // shrink or sink fails. id names the object whose earlier blocks may be reused.
+    bool Compress(const std::string &id, const WBuffer &payload, int workers, const Sink &sink);
+
+    // Blocks of the last Compress: compressed, reused from an earlier write, all zero.
+    struct Counts {
+        size_t compressed = 0, reused = 0, zero = 0;
+    };
+    Counts LastCounts() const { return fCounts; }
+
+  private:
+    struct Block {
+        bool zero = false;
+        std::shared_ptr<const std::vector<uint8_t>> framed; // header and data; null: no shrink
+        bool reused = false;
+    };
+    struct Kept {
+        std::string id;
+        uint64_t length = 0;
+        std::vector<Block> blocks;
+    };
+    class Job;
+
+    std::shared_ptr<const std::vector<uint8_t>> ZeroBlock(size_t n, Compressor &c);
+    const Kept *Find(const std::string &id, uint64_t length) const;
+    void Keep(const std::string &id, uint64_t length, const std::vector<Block> &blocks);
+
+    int fSettings;
+    std::unique_ptr<Compressor> fCompressor; // for this thread
+    uint8_t *fZeros = nullptr;               // one block of zeros, never written to
+    std::mutex fZeroMutex;
+    std::vector<std::pair<size_t, std::shared_ptr<const std::vector<uint8_t>>>> fZeroBlocks;
+    std::vector<Kept> fKept; // oldest first
+    Counts fCounts;
+};
+
+// Whether the framed zlib block inflates to exactly the n bytes of payload from position from.
+bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n);
+
+} // namespace rootlite
+
+#endif

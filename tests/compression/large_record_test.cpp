@@ -1,0 +1,309 @@
+// Objects of more than one compression block: their blocks made on any number of threads give
+// the same file, an object written again unchanged keeps its bytes, a changed cell anywhere
+// (inside a block with data, in an empty block, cut by a block boundary) is compressed again,
+// and every block inflates with zlib to the object's bytes.
+
+#include "RootFileReader.h"
+#include "SameFile.h"
+#include "TempDir.h"
+#include "file/Compression.h"
+#include "file/LargeRecord.h"
+#include "io/Buffer.h"
+
+#include "TFile.h"
+#include "TH2.h"
+#include "TROOT.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNx = 100000, kNy = 200;
+constexpr size_t kCells = size_t(kNx + 2) * (kNy + 2);
+
+// The conversion's histogram, filled as a conversion fills it: x the event, y an ADC value.
+TH2D *make_th2d() {
+    auto *h = new TH2D("ADCvsEv_%d", "ADCvsEv_%d", kNx, -0.5, kNx - 0.5, kNy, 399.5, 600.5);
+    unsigned x = 777;
+    for (int e = 0; e < 120000; ++e) {
+        x = x * 1664525u + 1013904223u;
+        h->Fill(e, 480 + static_cast<double>((x >> 8) % 41));
+    }
+    return h;
+}
+
+TFile *open_file(const std::string &path, int workers) {
+    TFile::SetCompressionWorkers(workers);
+    TFile *f = TFile::Open(path.c_str(), "RECREATE", "", 1);
+    TFile::SetCompressionWorkers(-1);
+    return f;
+}
+
+// The uncompressed payload of name;cycle, read by the independent reader (zlib).
+std::vector<uint8_t> payload(const rootread::File &f, const char *name, int cycle) {
+    const rootread::Key *k = f.FindKey(name, cycle);
+    std::vector<uint8_t> out;
+    std::string err;
+    if (!k || !f.Payload(*k, out, err)) ADD_FAILURE() << name << ";" << cycle << ": " << err;
+    return out;
+}
+
+std::vector<uint8_t> stored(const rootread::File &f, const char *name, int cycle) {
+    const rootread::Key *k = f.FindKey(name, cycle);
+    if (!k) return {};
+    const uint8_t *p = f.Data() + k->seekKey + k->keylen;
+    return std::vector<uint8_t>(p, p + (k->nbytes - k->keylen));
+}
+
+double cell_on_file(const std::vector<uint8_t> &p, size_t bin) {
+    const size_t at = p.size() - 8 * (kCells - bin); // the cells close the TH2D's payload
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u = (u << 8) | p[at + static_cast<size_t>(i)];
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+
+} // namespace
+
+TEST(LargeRecord, SameFileForAnyWorkersWithAnObjectWrittenTwice) {
+    TDirectory::TContext ctx(gROOT);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.file("h2.root");
+    std::string single;
+    for (int workers : {0, 1, 2, 7}) {
+        TFile *f = open_file(path, workers);
+        ASSERT_NE(f, nullptr);
+        make_th2d()->Write();
+        const auto first = f->LargeRecordWriter()->LastCounts();
+        f->Write(); // the same histogram once more, unchanged
+        const auto second = f->LargeRecordWriter()->LastCounts();
+        f->Close();
+        delete f;
+        EXPECT_GT(first.compressed, 0u) << workers;
+        EXPECT_EQ(second.compressed, 0u) << workers << " workers: blocks compressed again";
+        EXPECT_EQ(second.reused, first.compressed) << workers;
+        EXPECT_EQ(second.zero, first.zero) << workers;
+        const std::string kept = dir.file("w" + std::to_string(workers) + ".root");
+        ASSERT_EQ(std::rename(path.c_str(), kept.c_str()), 0);
+        if (single.empty()) {
+            single = kept;
+            rootread::File r;
+            ASSERT_TRUE(r.Open(single));
+            EXPECT_EQ(rootread::Check(r), std::vector<std::string>()) << "every payload inflates";
+            // The second cycle holds exactly the bytes the first was compressed to.
+            const std::vector<uint8_t> one = stored(r, "ADCvsEv_%d", 1);
+            EXPECT_GT(one.size(), 0u);
+            EXPECT_TRUE(one == stored(r, "ADCvsEv_%d", 2));
+            EXPECT_TRUE(payload(r, "ADCvsEv_%d", 1) == payload(r, "ADCvsEv_%d", 2));
+        } else {
+            EXPECT_TRUE(same_file_but_dates(single, kept)) << workers << " workers";
+        }
+    }
+}
+
+TEST(LargeRecord, ChangedCellIsCompressedAgain) {
+    TDirectory::TContext ctx(gROOT);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // Where the cells start in the payload, from a first file.
+    size_t cellsAt = 0;
+    {
+        TFile *f = open_file(dir.file("probe.root"), 0);
+        ASSERT_NE(f, nullptr);
+        make_th2d()->Write();
+        f->Close();
+        delete f;
+        rootread::File r;
+        ASSERT_TRUE(r.Open(dir.file("probe.root")));
+        cellsAt = payload(r, "ADCvsEv_%d", 1).size() - 8 * kCells;
+    }
+    ASSERT_GT(cellsAt, 0u);
+    // The cell whose 8 bytes the second block boundary cuts, and a value whose only non-zero
+    // byte (big-endian: the last) lies after the boundary.
+    size_t cut = 0;
+    for (size_t k = 1; k < 9 && !cut; ++k) {
+        const size_t boundary = k * rootlite::kMaxBlock;
+        if ((boundary - cellsAt) % 8) cut = (boundary - cellsAt) / 8;
+    }
+    ASSERT_GT(cut, 0u);
+    const double tiny = 5e-324; // bits 0x1
+    struct Case {
+        const char *what;
+        size_t bin;
+        double value;
+    } cases[] = {
+        {"in a block with data", size_t(kNx + 2) * 81 + 500, 12345.5},
+        {"in an empty block", size_t(kNx + 2) * 195 + 7, 1},
+        {"the last cell", kCells - 1, 2},
+        {"cut by a block boundary", cut, tiny},
+    };
+    for (const Case &c : cases) {
+        for (int workers : {0, 3}) {
+            const std::string path = dir.file("changed.root");
+            TFile *f = open_file(path, workers);
+            ASSERT_NE(f, nullptr);
+            TH2D *h = make_th2d();
+            h->Write();
+            const double before = h->GetArray()[c.bin];
+            h->GetArray()[c.bin] = c.value;
+            h->Write();
+            const auto counts = f->LargeRecordWriter()->LastCounts();
+            f->Close();
+            delete f;
+            EXPECT_GE(counts.compressed, 1u) << c.what;
+            rootread::File r;
+            ASSERT_TRUE(r.Open(path));
+            const std::vector<uint8_t> one = payload(r, "ADCvsEv_%d", 1);
+            const std::vector<uint8_t> two = payload(r, "ADCvsEv_%d", 2);
+            ASSERT_EQ(one.size(), two.size());
+            EXPECT_EQ(cell_on_file(one, c.bin), before) << c.what;
+            EXPECT_EQ(cell_on_file(two, c.bin), c.value) << c.what << ", " << workers << " workers";
+            size_t differ = 0;
+            for (size_t i = 0; i < one.size(); ++i)
+                differ += one[i] != two[i];
+            EXPECT_GE(differ, 1u) << c.what;
+            EXPECT_LE(differ, 8u) << c.what << ": only the changed cell";
+        }
+    }
+}
+
+namespace {
+
+// A payload as objects make them: inline bytes around referenced arrays of several widths.
+struct Payload {
+    std::vector<double> cells;
+    std::vector<uint16_t> shorts;
+    rootlite::WBuffer b{100};
+    explicit Payload(size_t n) : cells(n), shorts(n / 3) {
+        unsigned x = 99;
+        for (size_t i = 0; i < n; i += 37) {
+            x = x * 1103515245u + 12345u;
+            cells[i] = (x >> 16) % 500;
+        }
+        for (size_t i = 0; i < shorts.size(); ++i)
+            shorts[i] = static_cast<uint16_t>(i * 7);
+        b.String("header of the object");
+        b.Array(cells.data(), cells.size());
+        b.I32(77);
+        b.Array(shorts.data(), shorts.size());
+        b.String("tail");
+    }
+};
+
+// The framed blocks split back: each inflated with zlib alone.
+bool inflate_all(const std::vector<uint8_t> &framed, std::vector<uint8_t> &out) {
+    for (size_t at = 0; at < framed.size();) {
+        if (framed.size() - at < rootlite::kBlockHeader || framed[at] != 'Z' || framed[at + 1] != 'L')
+            return false;
+        const uint8_t *h = framed.data() + at;
+        const size_t c = h[3] | (h[4] << 8) | (size_t(h[5]) << 16);
+        uLongf u = h[6] | (h[7] << 8) | (size_t(h[8]) << 16);
+        const size_t had = out.size();
+        out.resize(had + u);
+        if (uncompress(out.data() + had, &u, h + 9, c) != Z_OK) return false;
+        at += 9 + c;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(LargeRecord, RangesAreThePayloadsBytes) {
+    Payload p(5000000); // 40 MB of cells: three blocks
+    const std::vector<uint8_t> flat = p.b.Flatten();
+    ASSERT_EQ(flat.size(), p.b.Length());
+    const struct {
+        const char *what;
+        uint64_t from;
+        size_t n;
+    } ranges[] = {
+        {"inline head", 0, 10},
+        {"head into the cells", 5, 100},
+        {"cells, cut values at both ends", 1003, 4099},
+        {"a whole block", rootlite::kMaxBlock, rootlite::kMaxBlock},
+        {"cells into the inline int and the shorts", flat.size() - 2 * (5000000 / 3) - 20, 30},
+        {"the end", flat.size() - 7, 7},
+    };
+    for (const auto &r : ranges) {
+        std::vector<uint8_t> got(r.n);
+        p.b.CopyRange(r.from, r.n, got.data());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), flat.begin() + static_cast<long>(r.from))) << r.what;
+        bool zero = true;
+        for (size_t i = 0; i < r.n; ++i)
+            zero = zero && flat[r.from + i] == 0;
+        EXPECT_EQ(p.b.ZeroRange(r.from, r.n), zero) << r.what;
+    }
+    // Zero in host order but not on file, and the reverse, within one cut value.
+    std::vector<double> one(20000, 0.0);
+    one[1000] = 5e-324; // host byte 0 set, file byte 7
+    rootlite::WBuffer b;
+    b.Array(one.data(), one.size());
+    EXPECT_TRUE(b.ZeroRange(8000, 7));
+    EXPECT_FALSE(b.ZeroRange(8007, 1));
+    EXPECT_FALSE(b.ZeroRange(8003, 5));
+}
+
+TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
+    Payload p(5000000);
+    const std::vector<uint8_t> flat = p.b.Flatten();
+    std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
+    // Block by block through the plain compressor: what a file held before.
+    std::vector<uint8_t> plain;
+    for (size_t at = 0; at < flat.size(); at += rootlite::kMaxBlock)
+        ASSERT_TRUE(rootlite::CompressBytes(flat.data() + at, std::min(rootlite::kMaxBlock, flat.size() - at),
+                                            *c, plain));
+    for (int workers : {0, 1, 4}) {
+        rootlite::LargeRecords large(101);
+        std::vector<uint8_t> framed;
+        auto sink = [&](const uint8_t *d, size_t n) {
+            framed.insert(framed.end(), d, d + n);
+            return true;
+        };
+        ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
+        EXPECT_TRUE(framed == plain) << workers << " workers";
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(inflate_all(framed, back));
+        EXPECT_TRUE(back == flat) << workers << " workers";
+        // Again unchanged: reused; then with one value changed: that block compressed again.
+        framed.clear();
+        ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
+        EXPECT_TRUE(framed == plain);
+        EXPECT_EQ(large.LastCounts().compressed, 0u);
+        EXPECT_EQ(large.LastCounts().reused, 3u);
+        p.cells[2500000] += 1;
+        framed.clear();
+        ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
+        EXPECT_EQ(large.LastCounts().compressed, 1u);
+        back.clear();
+        ASSERT_TRUE(inflate_all(framed, back));
+        EXPECT_TRUE(back == p.b.Flatten());
+        p.cells[2500000] -= 1;
+    }
+}
+
+TEST(LargeRecord, KeptBlockHoldsOnlyItsOwnBytes) {
+    Payload p(3000000);
+    const std::vector<uint8_t> flat = p.b.Flatten();
+    std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(1);
+    const size_t n = rootlite::kMaxBlock;
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(rootlite::CompressBytes(flat.data() + n, std::min(n, flat.size() - n), *c, block));
+    const size_t len = std::min(n, flat.size() - n);
+    EXPECT_TRUE(rootlite::BlockHolds(block, p.b, n, len));
+    EXPECT_FALSE(rootlite::BlockHolds(block, p.b, 0, len)) << "another block's bytes";
+    EXPECT_FALSE(rootlite::BlockHolds(block, p.b, n, len - 1)) << "a shorter block";
+    p.cells[n / 8 + 1000] = 0.5; // in the second block
+    EXPECT_FALSE(rootlite::BlockHolds(block, p.b, n, len)) << "one value changed";
+}
