@@ -56,7 +56,7 @@ test)
     cmake -S . -B build/zlib-only -DROOTLITE_ZLIB_ONLY=ON -DQUINDLE_BENCH=OFF \
         -DQUINDLE_JSROOT_MAIN="$top/build/jsroot/node_modules/jsroot/modules/main.mjs" >/dev/null
     cmake --build build/zlib-only -j "$(nproc)" >/dev/null
-    (cd build/zlib-only && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|Conversion|convert|rootlite')
+    (cd build/zlib-only && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|LargeRecord|Conversion|convert|rootlite')
     ;;
 asan)
     tools/sanitize.sh
