@@ -26,6 +26,7 @@
 #include "TTree.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -268,20 +269,30 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
 
     // About 1 MB, so not on the stack.
     std::unique_ptr<EventCounts> counts(new EventCounts(PedByGain));
-    // The histograms are filled in event order by one consumer, on a thread of its own unless
-    // the file is written single-threaded.
+    // The histograms and the tree are filled in event order, each by a consumer of the events
+    // read on a thread of its own, unless the file is written single-threaded.
     const TFile *file = info->GetCurrentFile();
-    quindle::EventHandoff handoff(
-        [&](const quindle::EventRecord *events, size_t count, long long first) {
-            for (size_t k = 0; k < count; ++k) {
-                const quindle::EventRecord &ev = events[k];
-                counts->adc.AddEvent(ev.adc);
-                const unsigned reached = counts->above.AddEvent(ev.adc);
-                h.ADCvsEv->Fill(static_cast<double>(first + static_cast<long long>(k)), ev.adc[200]);
-                if (reached & EventCounts::kAbove40) h.TDC.Fill(ev.time, 1);
-            }
-        },
-        file && file->GetCompressionWorkers() > 0);
+    auto fill_histograms = [&](const quindle::EventRecord *events, size_t count, long long first) {
+        for (size_t k = 0; k < count; ++k) {
+            const quindle::EventRecord &ev = events[k];
+            counts->adc.AddEvent(ev.adc);
+            const unsigned reached = counts->above.AddEvent(ev.adc);
+            h.ADCvsEv->Fill(static_cast<double>(first + static_cast<long long>(k)), ev.adc[200]);
+            if (reached & EventCounts::kAbove40) h.TDC.Fill(ev.time, 1);
+        }
+    };
+    auto fill_tree = [&](const quindle::EventRecord *events, size_t count, long long first) {
+        for (size_t k = 0; k < count; ++k) {
+            const quindle::EventRecord &ev = events[k];
+            std::copy(ev.adc, ev.adc + 256, ADC.begin());
+            n = static_cast<int>(first + static_cast<long long>(k) + 1);
+            TDCTime = ev.time;
+            Temp = ev.temp;
+            info->Fill();
+        }
+    };
+    quindle::EventHandoff handoff({fill_histograms, fill_tree},
+                                  file && file->GetCompressionWorkers() > 0);
     long long done = NEvents;
     {
         Progress progress(NEvents);
@@ -293,11 +304,9 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
             }
             quindle::EventRecord &ev = handoff.Next();
             for (int i = 0; i < 256; ++i)
-                ADC[i] = ev.adc[i] = a.data(i);
-            n = static_cast<int>(e + 1);
-            TDCTime = ev.time = a.time();
-            Temp = a.temp();
-            info->Fill();
+                ev.adc[i] = a.data(i);
+            ev.time = a.time();
+            ev.temp = a.temp();
             progress.update(e + 1);
         }
     }

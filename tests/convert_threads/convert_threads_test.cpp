@@ -35,43 +35,58 @@ std::vector<std::string> names_in(const std::string &dir) {
 } // namespace
 
 TEST(EventHandoff, EveryEventOnceAndInOrder) {
+    constexpr int kConsumers = 2;
     for (bool threaded : {false, true})
-        for (long long events : {0LL, 1LL, 511LL, 512LL, 513LL, 5000LL}) {
-            SCOPED_TRACE((threaded ? "own thread, " : "reader's thread, ") +
+        for (long long events : {0LL, 1LL, 511LL, 512LL, 513LL, 2048LL, 5000LL}) {
+            SCOPED_TRACE((threaded ? "own threads, " : "reader's thread, ") +
                          std::to_string(events) + " events");
-            std::vector<long long> numbers, stamps;
-            bool elsewhere = false, here = false;
+            std::vector<long long> numbers[kConsumers], stamps[kConsumers];
+            std::thread::id seenOn[kConsumers];
+            bool twoThreads[kConsumers] = {};
             const std::thread::id reader = std::this_thread::get_id();
-            {
-                quindle::EventHandoff h(
-                    [&](const quindle::EventRecord *ev, size_t n, long long first) {
-                        (std::this_thread::get_id() == reader ? here : elsewhere) = true;
+            std::vector<quindle::EventHandoff::Consumer> consumers;
+            for (int c = 0; c < kConsumers; ++c)
+                consumers.push_back(
+                    [&, c](const quindle::EventRecord *ev, size_t n, long long first) {
+                        const std::thread::id me = std::this_thread::get_id();
+                        if (numbers[c].empty()) seenOn[c] = me;
+                        twoThreads[c] = twoThreads[c] || me != seenOn[c];
                         for (size_t k = 0; k < n; ++k) {
-                            numbers.push_back(first + static_cast<long long>(k));
-                            stamps.push_back(ev[k].adc[0] + 65536LL * ev[k].adc[255]);
-                            EXPECT_EQ(ev[k].time, 0.5 * static_cast<double>(numbers.back()));
+                            numbers[c].push_back(first + static_cast<long long>(k));
+                            stamps[c].push_back(ev[k].adc[0] + 65536LL * ev[k].adc[255]);
+                            EXPECT_EQ(ev[k].time, 0.5 * static_cast<double>(numbers[c].back()));
+                            EXPECT_EQ(ev[k].temp, -static_cast<double>(numbers[c].back()));
                         }
-                    },
-                    threaded);
+                    });
+            {
+                quindle::EventHandoff h(consumers, threaded);
                 for (long long e = 0; e < events; ++e) {
                     quindle::EventRecord &r = h.Next();
                     r.adc[0] = static_cast<uint16_t>(e & 0xFFFF);
                     r.adc[255] = static_cast<uint16_t>(e >> 16);
                     r.time = 0.5 * static_cast<double>(e);
+                    r.temp = -static_cast<double>(e);
                 }
                 h.Finish();
-                ASSERT_EQ(numbers.size(), static_cast<size_t>(events)) << "all seen at Finish";
+                for (int c = 0; c < kConsumers; ++c)
+                    ASSERT_EQ(numbers[c].size(), static_cast<size_t>(events)) << "all seen at Finish";
                 h.Finish(); // again, as the destructor does: nothing more
             }
-            ASSERT_EQ(numbers.size(), static_cast<size_t>(events));
-            for (long long e = 0; e < events; ++e) {
-                EXPECT_EQ(numbers[static_cast<size_t>(e)], e);
-                EXPECT_EQ(stamps[static_cast<size_t>(e)], e);
+            for (int c = 0; c < kConsumers; ++c) {
+                SCOPED_TRACE("consumer " + std::to_string(c));
+                ASSERT_EQ(numbers[c].size(), static_cast<size_t>(events));
+                for (long long e = 0; e < events; ++e) {
+                    EXPECT_EQ(numbers[c][static_cast<size_t>(e)], e);
+                    EXPECT_EQ(stamps[c][static_cast<size_t>(e)], e);
+                }
+                EXPECT_FALSE(twoThreads[c]) << "one thread per consumer";
+                if (events) {
+                    EXPECT_EQ(seenOn[c] != reader, threaded);
+                }
             }
-            if (events) {
-                EXPECT_EQ(elsewhere, threaded);
+            if (threaded && events) {
+                EXPECT_NE(seenOn[0], seenOn[1]);
             }
-            EXPECT_FALSE(threaded && here);
         }
 }
 
