@@ -14,6 +14,7 @@
 namespace orvella {
 namespace detail {
 class DataStream; // the buffered input behind the reader
+struct ChipCalibration;
 } // namespace detail
 } // namespace orvella
 
@@ -175,6 +176,7 @@ class AsciiRoot {
     // The spy display's text about event e and its clusters.
     void print_spy_summary(int e);
     void set_sn(int c) { _sn[c] = _noise[c] > 1.0 && !_mask[c] ? _signal[c] / _noise[c] : 0.0; }
+    orvella::detail::ChipCalibration chip_calibration() const;
     // Channels is a chip, the detector or a ChanList: size() positions, operator[] the
     // channel at one; channels outside 0 to 255 are ignored.
     template <class Channels>

@@ -1,11 +1,11 @@
 // Common mode of a chip or a channel list, and the per-event signals and S/N.
 #include "AsciiRoot.h"
 #include "detail/Channels.h"
+#include "detail/ChipLanes.h"
 
 #include <algorithm>
 #include <cmath>
 
-using orvella::detail::ChannelRange;
 using orvella::detail::is_channel;
 using orvella::detail::ListChannels;
 
@@ -51,22 +51,24 @@ void AsciiRoot::common_mode(ChanList &list, bool set_signal) {
     }
 }
 
+orvella::detail::ChipCalibration AsciiRoot::chip_calibration() const {
+    return {_ped, _noise, _mask};
+}
+
 void AsciiRoot::common_mode() {
-    for (int chip = 0; chip < 2; ++chip)
-        estimate_common_mode(ChannelRange{kChipChan * chip, kChipChan}, _cmmd[chip], _cnoise[chip]);
+    orvella::detail::chip_common_modes(_data, chip_calibration(), _cmmd, _cnoise);
 }
 
 void AsciiRoot::process_event(bool do_cmmd) {
-    if (do_cmmd) {
-        common_mode();
-        for (int c = 0; c < _nchan; ++c) {
-            _signal[c] = static_cast<double>(_data[c]) - _ped[c] - _cmmd[c / kChipChan];
-            set_sn(c);
-        }
-    } else {
-        for (int c = 0; c < _nchan; ++c) {
-            _signal[c] = static_cast<double>(_data[c]) - _ped[c];
-            set_sn(c);
-        }
+    if (do_cmmd) common_mode();
+    if (_nchan == kNChan) {
+        orvella::detail::chip_signals(_data, chip_calibration(), do_cmmd ? _cmmd : nullptr,
+                                      _signal, _sn);
+        return;
+    }
+    for (int c = 0; c < _nchan; ++c) {
+        _signal[c] = static_cast<double>(_data[c]) - _ped[c];
+        if (do_cmmd) _signal[c] = _signal[c] - _cmmd[c / kChipChan];
+        set_sn(c);
     }
 }

@@ -1,0 +1,195 @@
+// The event arithmetic of both chips at once: common mode, signals and S/N.
+#include "detail/ChipLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvella {
+namespace detail {
+
+namespace {
+
+constexpr int kChip = 128;
+constexpr double kCut = 2.5; // common-mode cut, in noise
+
+// The plain test of passes 1 and 2; a quotient that is not a number rejects the channel.
+inline bool within_cut(double v, double cm, double noise) {
+    return std::fabs((v - cm) / noise) < kCut;
+}
+
+// Each pass ends with the mean and the population RMS of what it accepted; a pass that
+// accepted nothing leaves both as they were.
+inline void end_pass(double sum, double sum2, double n, double &cm, double &noise) {
+    if (n > 0.0) {
+        cm = sum / n;
+        // Rounding can leave the variance of equal values a little below 0.
+        noise = std::sqrt(std::max(0.0, sum2 / n - cm * cm));
+    }
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Without dividing: with d = |v - cm| and noise normal, d < noise * kBelow (rounded) means
+// d / noise < 2.5 (1 - 1e-9 + 1e-15), so the rounded quotient is below 2.5; d > noise * kAbove
+// means d / noise > 2.5, so the rounded quotient is at least 2.5. Only what falls between the
+// two (about 1e-9 of the noise around the cut) or meets a NaN is divided as the rule says.
+constexpr double kBelow = 2.4999999975; // 2.5 (1 - 1e-9)
+constexpr double kAbove = 2.5000000025; // 2.5 (1 + 1e-9)
+
+struct Bounds {
+    double lo, hi;
+};
+
+Bounds cut_bounds(double noise) {
+    if (noise == 0.0) return {-1.0, -1.0}; // every quotient infinite or not a number: rejected
+    if (noise >= 1e-290 && noise <= 1e290) return {noise * kBelow, noise * kAbove};
+    return {-1.0, std::numeric_limits<double>::infinity()}; // products could lose precision
+}
+
+inline __m128d pair_of(const double *chip0, int i) {
+    return _mm_loadh_pd(_mm_load_sd(chip0 + i), chip0 + kChip + i);
+}
+
+// Two adjacent raw values as doubles.
+inline __m128d adc_pair(const std::uint16_t *data) {
+    std::int32_t two;
+    std::memcpy(&two, data, sizeof two);
+    return _mm_cvtepi32_pd(_mm_unpacklo_epi16(_mm_cvtsi32_si128(two), _mm_setzero_si128()));
+}
+
+// All ones for an unmasked channel, zero for a masked one.
+inline __m128d keep_pair(const bool *mask) {
+    return _mm_castsi128_pd(_mm_set_epi64x(std::int64_t(mask[1]) - 1, std::int64_t(mask[0]) - 1));
+}
+
+struct Lanes {
+    alignas(16) double v[2 * kChip];    // v = data - ped: channel i in lane 0, 128 + i in lane 1
+    alignas(16) double keep[2 * kChip]; // all ones where the channel is not masked
+};
+
+void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l) {
+    for (int i = 0; i < kChip; i += 2) {
+        __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
+        __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
+        _mm_store_pd(l.v + 2 * i, _mm_unpacklo_pd(a, b));
+        _mm_store_pd(l.v + 2 * i + 2, _mm_unpackhi_pd(a, b));
+        __m128d ka = keep_pair(cal.mask + i), kb = keep_pair(cal.mask + kChip + i);
+        _mm_store_pd(l.keep + 2 * i, _mm_unpacklo_pd(ka, kb));
+        _mm_store_pd(l.keep + 2 * i + 2, _mm_unpackhi_pd(ka, kb));
+    }
+}
+
+// Lane l of the acceptance decided by the plain rule.
+__m128d settle(__m128d accept, int lanes, __m128d v, const double *cm, const double *noise) {
+    alignas(16) double a[2], x[2];
+    _mm_store_pd(a, accept);
+    _mm_store_pd(x, v);
+    for (int l = 0; l < 2; ++l) {
+        if (!(lanes >> l & 1)) continue;
+        const std::uint64_t bits = within_cut(x[l], cm[l], noise[l]) ? ~std::uint64_t(0) : 0;
+        std::memcpy(&a[l], &bits, sizeof bits);
+    }
+    return _mm_load_pd(a);
+}
+
+// One pass over both chips; the sums add the accepted values in channel order, and adding
+// 0.0 for the others changes nothing (a sum that starts at +0.0 is never -0.0).
+void pass(const Lanes &l, bool cut, double cm[2], double noise[2]) {
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const Bounds b0 = cut_bounds(noise[0]), b1 = cut_bounds(noise[1]);
+    const __m128d lo = _mm_set_pd(b1.lo, b0.lo), hi = _mm_set_pd(b1.hi, b0.hi);
+    const __m128d mean = _mm_set_pd(cm[1], cm[0]);
+    __m128d s = _mm_setzero_pd(), q = _mm_setzero_pd(), n = _mm_setzero_pd();
+    for (int i = 0; i < kChip; ++i) {
+        const __m128d v = _mm_load_pd(l.v + 2 * i);
+        __m128d keep = _mm_load_pd(l.keep + 2 * i);
+        if (cut) {
+            const __m128d d = _mm_and_pd(magnitude, _mm_sub_pd(v, mean));
+            __m128d accept = _mm_cmplt_pd(d, lo);
+            const __m128d decided = _mm_or_pd(accept, _mm_cmpgt_pd(d, hi));
+            const int open = _mm_movemask_pd(_mm_andnot_pd(decided, keep));
+            if (open) accept = settle(accept, open, v, cm, noise);
+            keep = _mm_and_pd(keep, accept);
+        }
+        s = _mm_add_pd(s, _mm_and_pd(keep, v));
+        q = _mm_add_pd(q, _mm_and_pd(keep, _mm_mul_pd(v, v)));
+        n = _mm_add_pd(n, _mm_and_pd(keep, one));
+    }
+    alignas(16) double ss[2], qq[2], nn[2];
+    _mm_store_pd(ss, s);
+    _mm_store_pd(qq, q);
+    _mm_store_pd(nn, n);
+    for (int chip = 0; chip < 2; ++chip)
+        end_pass(ss[chip], qq[chip], nn[chip], cm[chip], noise[chip]);
+}
+
+} // namespace
+
+void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, double cm[2],
+                       double noise[2]) {
+    Lanes l;
+    fill_lanes(data, cal, l);
+    cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
+    for (int p = 0; p < 3; ++p)
+        pass(l, p > 0, cm, noise);
+}
+
+void chip_signals(const std::uint16_t *data, const ChipCalibration &cal, const double *cm,
+                  double *signal, double *sn) {
+    const __m128d one = _mm_set1_pd(1.0);
+    for (int c = 0; c < 2 * kChip; c += 2) {
+        __m128d v = _mm_sub_pd(adc_pair(data + c), _mm_loadu_pd(cal.ped + c));
+        if (cm) v = _mm_sub_pd(v, _mm_set1_pd(cm[c / kChip]));
+        _mm_storeu_pd(signal + c, v);
+        const __m128d noise = _mm_loadu_pd(cal.noise + c);
+        const __m128d rule = _mm_and_pd(_mm_cmpgt_pd(noise, one), keep_pair(cal.mask + c));
+        _mm_storeu_pd(sn + c, _mm_and_pd(rule, _mm_div_pd(v, noise)));
+    }
+}
+
+#else // without SSE2: the plain rules, one channel after the other
+
+void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, double cm[2],
+                       double noise[2]) {
+    for (int chip = 0; chip < 2; ++chip) {
+        cm[chip] = noise[chip] = 0.0;
+        for (int p = 0; p < 3; ++p) {
+            double sum = 0.0, sum2 = 0.0, n = 0.0;
+            for (int c = kChip * chip; c < kChip * (chip + 1); ++c) {
+                if (cal.mask[c]) continue;
+                const double v = static_cast<double>(data[c]) - cal.ped[c];
+                if (p > 0 && !within_cut(v, cm[chip], noise[chip])) continue;
+                n += 1.0;
+                sum += v;
+                sum2 += v * v;
+            }
+            end_pass(sum, sum2, n, cm[chip], noise[chip]);
+        }
+    }
+}
+
+void chip_signals(const std::uint16_t *data, const ChipCalibration &cal, const double *cm,
+                  double *signal, double *sn) {
+    for (int c = 0; c < 2 * kChip; ++c) {
+        double v = static_cast<double>(data[c]) - cal.ped[c];
+        if (cm) v = v - cm[c / kChip];
+        signal[c] = v;
+        sn[c] = cal.noise[c] > 1.0 && !cal.mask[c] ? v / cal.noise[c] : 0.0;
+    }
+}
+
+#endif
+
+} // namespace detail
+} // namespace orvella
