@@ -183,6 +183,8 @@ class AsciiRoot {
     void estimate_common_mode(const Channels &chans, double &cm, double &noise) const;
     // Hands each cluster found to add, in the order found.
     template <class Channels, class Sink> void cluster(const Channels &chans, Sink add);
+    // The same for the channels first to first + n - 1 (n at most 256), into _hits.
+    void cluster_range(int first, int n);
     void read_header();
     void read_record_528();
     void read_record_590();

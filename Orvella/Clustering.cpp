@@ -3,6 +3,7 @@
 #include "detail/Channels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using orvella::detail::ChannelRange;
@@ -13,7 +14,7 @@ void AsciiRoot::find_clusters(int chip) {
     ChannelRange chans{0, kNChan};
     if (chip == 0 || chip == 1) chans = ChannelRange{kChipChan * chip, kChipChan};
     clear();
-    cluster(chans, [this](const Hit &hit) { _hits.push_back(hit); });
+    cluster_range(chans.first, chans.n);
 }
 
 void AsciiRoot::find_clusters(ChanList &list) {

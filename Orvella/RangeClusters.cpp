@@ -1,0 +1,127 @@
+// Clusters of a chip or of the whole detector: the tests that decide which strips can seed or
+// join a cluster are made once for all strips, as bits, so that the search and the growth
+// look only at the few strips that pass. The rules and the order of the sums are those of
+// the list clustering.
+#include "AsciiRoot.h"
+
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kWords = AsciiRoot::kNChan / 64;
+
+struct Bits {
+    std::uint64_t w[kWords] = {};
+    bool test(int p) const { return w[p >> 6] >> (p & 63) & 1; }
+    void set(int p) { w[p >> 6] |= std::uint64_t(1) << (p & 63); }
+};
+
+// Per position p of the channels first, first + 1, ...: whether it may seed (seed cut and
+// right sign), whether its signal has the right sign, and whether |S/N| passes the
+// neighbour cut; and whether it is masked.
+struct StripTests {
+    Bits seed, sign, neighbour, masked;
+};
+
+// Positions are taken 64 at a time while whole words remain, the rest one by one.
+void strip_tests(const double *signal, const double *sn, const bool *mask, int first, int n,
+                 double pol, double seedcut, double neighcut, StripTests &t) {
+    int from = 0;
+#if defined(__SSE2__)
+    const __m128d vpol = _mm_set1_pd(pol), vseed = _mm_set1_pd(seedcut);
+    const __m128d vneigh = _mm_set1_pd(neighcut), zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    for (; from + 64 <= n; from += 64) {
+        std::uint64_t seed = 0, sign = 0, neighbour = 0, masked = 0;
+        for (int i = 0; i < 64; i += 2) {
+            const __m128d s = _mm_loadu_pd(signal + first + from + i);
+            const __m128d r = _mm_loadu_pd(sn + first + from + i);
+            const __m128d ok = _mm_cmpnlt_pd(_mm_mul_pd(s, vpol), zero);
+            const __m128d seeds = _mm_and_pd(ok, _mm_cmpgt_pd(_mm_mul_pd(vpol, r), vseed));
+            const __m128d near = _mm_cmpgt_pd(_mm_and_pd(magnitude, r), vneigh);
+            sign |= std::uint64_t(_mm_movemask_pd(ok)) << i;
+            seed |= std::uint64_t(_mm_movemask_pd(seeds)) << i;
+            neighbour |= std::uint64_t(_mm_movemask_pd(near)) << i;
+        }
+        for (int i = 0; i < 64; i += 16) {
+            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + first + from + i));
+            m = _mm_cmpeq_epi8(m, _mm_setzero_si128());
+            masked |= std::uint64_t(~_mm_movemask_epi8(m) & 0xFFFF) << i;
+        }
+        t.seed.w[from >> 6] = seed;
+        t.sign.w[from >> 6] = sign;
+        t.neighbour.w[from >> 6] = neighbour;
+        t.masked.w[from >> 6] = masked;
+    }
+#endif
+    for (int p = from; p < n; ++p) {
+        const int c = first + p;
+        if (!(signal[c] * pol < 0.0)) {
+            t.sign.set(p);
+            if (pol * sn[c] > seedcut) t.seed.set(p);
+        }
+        if (std::fabs(sn[c]) > neighcut) t.neighbour.set(p);
+        if (mask[c]) t.masked.set(p);
+    }
+}
+
+} // namespace
+
+void AsciiRoot::cluster_range(int first, int n) {
+    StripTests t;
+    strip_tests(_signal, _sn, _mask, first, n, _polarity, _seedcut, _neighcut, t);
+    Bits used = t.masked; // and then what is already in a cluster
+
+    for (;;) {
+        // Ties go to the lowest position: the candidates are visited from position 0 up.
+        double best = -1e20;
+        int seed = -1;
+        for (int k = 0; k < kWords; ++k) {
+            std::uint64_t open = t.seed.w[k] & ~used.w[k];
+            while (open) {
+                const int p = 64 * k + __builtin_ctzll(open);
+                open &= open - 1;
+                const double g = std::fabs(signal(first + p));
+                if (g > best) {
+                    best = g;
+                    seed = p;
+                }
+            }
+        }
+        if (seed < 0) break;
+
+        double sum = signal(first + seed);
+        used.set(seed);
+        int left = seed, right = seed;
+        // Gap rule: one strip below the neighbour cut is stepped over when the strip beyond
+        // passes it.
+        for (int p = seed - 1; p >= 0;) {
+            if (used.test(p) || !t.sign.test(p)) break;
+            if (t.neighbour.test(p)) {
+                used.set(p);
+                sum += signal(first + p);
+                left = p--;
+                continue;
+            }
+            if (p - 1 < 0 || !t.neighbour.test(p - 1)) break;
+            --p;
+        }
+        for (int p = seed + 1; p < n;) {
+            if (used.test(p) || !t.sign.test(p)) break;
+            if (t.neighbour.test(p)) {
+                used.set(p);
+                sum += signal(first + p);
+                right = p++;
+                continue;
+            }
+            if (p + 1 >= n || !t.neighbour.test(p + 1)) break;
+            ++p;
+        }
+        _hits.push_back(Hit(seed, left, right, sum));
+    }
+}
