@@ -74,6 +74,7 @@ inline __m128d keep_pair(const bool *mask) {
 
 struct Lanes {
     alignas(16) double v[2 * kChip];    // v = data - ped: channel i in lane 0, 128 + i in lane 1
+    alignas(16) double v2[2 * kChip];   // v * v
     alignas(16) double keep[2 * kChip]; // all ones where the channel is not masked
 };
 
@@ -81,8 +82,11 @@ void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l)
     for (int i = 0; i < kChip; i += 2) {
         __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
         __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
-        _mm_store_pd(l.v + 2 * i, _mm_unpacklo_pd(a, b));
-        _mm_store_pd(l.v + 2 * i + 2, _mm_unpackhi_pd(a, b));
+        const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
+        _mm_store_pd(l.v + 2 * i, lo);
+        _mm_store_pd(l.v + 2 * i + 2, hi);
+        _mm_store_pd(l.v2 + 2 * i, _mm_mul_pd(lo, lo));
+        _mm_store_pd(l.v2 + 2 * i + 2, _mm_mul_pd(hi, hi));
         __m128d ka = keep_pair(cal.mask + i), kb = keep_pair(cal.mask + kChip + i);
         _mm_store_pd(l.keep + 2 * i, _mm_unpacklo_pd(ka, kb));
         _mm_store_pd(l.keep + 2 * i + 2, _mm_unpackhi_pd(ka, kb));
@@ -102,36 +106,66 @@ __m128d settle(__m128d accept, int lanes, __m128d v, const double *cm, const dou
     return _mm_load_pd(a);
 }
 
-// One pass over both chips; the sums add the accepted values in channel order, and adding
-// 0.0 for the others changes nothing (a sum that starts at +0.0 is never -0.0).
-void pass(const Lanes &l, bool cut, double cm[2], double noise[2]) {
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    const Bounds b0 = cut_bounds(noise[0]), b1 = cut_bounds(noise[1]);
-    const __m128d lo = _mm_set_pd(b1.lo, b0.lo), hi = _mm_set_pd(b1.hi, b0.hi);
-    const __m128d mean = _mm_set_pd(cm[1], cm[0]);
-    __m128d s = _mm_setzero_pd(), q = _mm_setzero_pd(), n = _mm_setzero_pd();
-    for (int i = 0; i < kChip; ++i) {
-        const __m128d v = _mm_load_pd(l.v + 2 * i);
-        __m128d keep = _mm_load_pd(l.keep + 2 * i);
-        if (cut) {
-            const __m128d d = _mm_and_pd(magnitude, _mm_sub_pd(v, mean));
-            __m128d accept = _mm_cmplt_pd(d, lo);
-            const __m128d decided = _mm_or_pd(accept, _mm_cmpgt_pd(d, hi));
-            const int open = _mm_movemask_pd(_mm_andnot_pd(decided, keep));
-            if (open) accept = settle(accept, open, v, cm, noise);
-            keep = _mm_and_pd(keep, accept);
-        }
-        s = _mm_add_pd(s, _mm_and_pd(keep, v));
-        q = _mm_add_pd(q, _mm_and_pd(keep, _mm_mul_pd(v, v)));
-        n = _mm_add_pd(n, _mm_and_pd(keep, one));
+// Running sums of one pass, both chips. Adding 0.0 for a channel not taken changes nothing (a
+// sum that starts at +0.0 is never -0.0); the count is an integer.
+struct Sums {
+    __m128d s = _mm_setzero_pd(), q = _mm_setzero_pd();
+    __m128i n = _mm_setzero_si128();
+    void add(const Lanes &l, int i, __m128d keep) {
+        s = _mm_add_pd(s, _mm_and_pd(keep, _mm_load_pd(l.v + 2 * i)));
+        q = _mm_add_pd(q, _mm_and_pd(keep, _mm_load_pd(l.v2 + 2 * i)));
+        n = _mm_sub_epi64(n, _mm_castpd_si128(keep)); // all ones is -1
     }
-    alignas(16) double ss[2], qq[2], nn[2];
-    _mm_store_pd(ss, s);
-    _mm_store_pd(qq, q);
-    _mm_store_pd(nn, n);
-    for (int chip = 0; chip < 2; ++chip)
-        end_pass(ss[chip], qq[chip], nn[chip], cm[chip], noise[chip]);
+    void end(double cm[2], double noise[2]) const {
+        alignas(16) double ss[2], qq[2];
+        alignas(16) std::int64_t nn[2];
+        _mm_store_pd(ss, s);
+        _mm_store_pd(qq, q);
+        _mm_store_si128(reinterpret_cast<__m128i *>(nn), n);
+        for (int chip = 0; chip < 2; ++chip)
+            end_pass(ss[chip], qq[chip], static_cast<double>(nn[chip]), cm[chip], noise[chip]);
+    }
+};
+
+struct Cut {
+    __m128d magnitude, lo, hi, mean;
+    Cut(const double cm[2], const double noise[2]) {
+        const Bounds b0 = cut_bounds(noise[0]), b1 = cut_bounds(noise[1]);
+        magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        lo = _mm_set_pd(b1.lo, b0.lo);
+        hi = _mm_set_pd(b1.hi, b0.hi);
+        mean = _mm_set_pd(cm[1], cm[0]);
+    }
+    __m128d distance(__m128d v) const { return _mm_and_pd(magnitude, _mm_sub_pd(v, mean)); }
+};
+
+// A pass after the first. Where a channel is not decided by the bounds (the acceptance below
+// lo and the non-rejection up to hi differ, or a NaN), the pass is made again, settling every
+// such channel by the division; that is rare enough to leave it out of the common path.
+void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
+    const Cut cut(cm, noise);
+    Sums sums;
+    __m128d open = _mm_setzero_pd();
+    for (int i = 0; i < kChip; ++i) {
+        const __m128d d = cut.distance(_mm_load_pd(l.v + 2 * i));
+        const __m128d accept = _mm_cmplt_pd(d, cut.lo);
+        open = _mm_or_pd(open, _mm_xor_pd(accept, _mm_cmpngt_pd(d, cut.hi)));
+        sums.add(l, i, _mm_and_pd(_mm_load_pd(l.keep + 2 * i), accept));
+    }
+    if (_mm_movemask_pd(open)) {
+        sums = Sums();
+        for (int i = 0; i < kChip; ++i) {
+            const __m128d v = _mm_load_pd(l.v + 2 * i);
+            const __m128d keep = _mm_load_pd(l.keep + 2 * i);
+            const __m128d d = cut.distance(v);
+            __m128d accept = _mm_cmplt_pd(d, cut.lo);
+            const __m128d decided = _mm_or_pd(accept, _mm_cmpgt_pd(d, cut.hi));
+            const int lanes = _mm_movemask_pd(_mm_andnot_pd(decided, keep));
+            if (lanes) accept = settle(accept, lanes, v, cm, noise);
+            sums.add(l, i, _mm_and_pd(keep, accept));
+        }
+    }
+    sums.end(cm, noise);
 }
 
 } // namespace
@@ -141,8 +175,12 @@ void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, do
     Lanes l;
     fill_lanes(data, cal, l);
     cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
-    for (int p = 0; p < 3; ++p)
-        pass(l, p > 0, cm, noise);
+    Sums first;
+    for (int i = 0; i < kChip; ++i)
+        first.add(l, i, _mm_load_pd(l.keep + 2 * i));
+    first.end(cm, noise);
+    cut_pass(l, cm, noise);
+    cut_pass(l, cm, noise);
 }
 
 void chip_signals(const std::uint16_t *data, const ChipCalibration &cal, const double *cm,
