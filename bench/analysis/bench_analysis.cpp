@@ -1,7 +1,8 @@
 // Events per second of the analysis loop, read_event + process_event(true) +
 // find_clusters(-1), on a 1,000,000-event version-2 run, beside read_event alone, both from
 // the page cache, and beside a minimal exact loop over the same events held in memory (the
-// arithmetic's floor, whose clusters must be the reader's); median of several runs.
+// plain arithmetic, whose clusters must be the reader's) and beside what no exact version can
+// avoid (each chip's sums in channel order and the S/N divisions); median of several runs.
 //
 //   bench_analysis [run.orv] [repeats]   without a file, one is generated in a temp folder
 //                                        and its true pedestals are loaded
@@ -72,7 +73,8 @@ int main(int argc, char **argv) {
     reader.rewind();
     const bench::Calibration cal = reader.calibration();
 
-    std::vector<double> read_s, loop_s, floor_s;
+    std::vector<double> read_s, loop_s, floor_s, serial_s;
+    double serialOut = 0.0;
     long long events = 0, clusters = 0, floorClusters = 0;
     double checksum = 0.0, loopSignal = 0.0, floorSignal = 0.0;
     for (int k = 0; k < repeats; ++k) {
@@ -113,6 +115,13 @@ int main(int argc, char **argv) {
         floor_s.push_back(seconds_since(t0));
         floorClusters = floorFound;
         floorSignal = fsum;
+
+#if defined(__SSE2__)
+        t0 = Clock::now();
+        for (size_t at = 0; at + 256 <= held.size(); at += 256)
+            serialOut += bench::serial_floor(&held[at], cal.ped, cal.noise);
+        serial_s.push_back(seconds_since(t0));
+#endif
     }
 
     double r = median(read_s), l = median(loop_s);
@@ -132,5 +141,16 @@ int main(int argc, char **argv) {
               << (same ? "the same clusters" : "DIFFERENT clusters") << std::endl;
     std::cout << std::setprecision(2) << "analysis loop / minimal loop: " << l / f
               << " (goal 1.3)" << std::endl;
+#if defined(__SSE2__)
+    const double s = median(serial_s);
+    std::cout << std::setprecision(3) << "serial floor (ordered sums, S/N divisions only): median "
+              << s << " s (" << std::setprecision(0) << serialOut << ")" << std::endl;
+    std::cout << std::setprecision(2) << "analysis loop / serial floor: " << l / s
+              << ", beyond reading: " << (l - r) / s << std::endl;
+#endif
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 1) load[0] = -1;
+    std::cout << "cores online: " << sysconf(_SC_NPROCESSORS_ONLN) << ", load average at the end: "
+              << std::setprecision(2) << load[0] << std::endl;
     return same ? 0 : 1;
 }
