@@ -15,6 +15,7 @@ class Compressor;
 class FileReader;
 class FileStreamerInfos;
 class LargeRecords;
+class InfoOrder;
 class RecordQueue;
 class WBuffer;
 struct RecordOptions;
@@ -90,6 +91,9 @@ class TFile : public TDirectoryFile {
     void AddClasses(const rootlite::WBuffer &payload);
     // How the last payload of several blocks was made (null before the first).
     const rootlite::LargeRecords *LargeRecordWriter() const { return fLarge.get(); }
+    // A StreamerInfo made before the objects that need it are written (a collection
+    // branch's class is made with the branch); it takes its place in the list from then.
+    void NoteInfoMade(const TClass *cl);
     // Marks a record's bytes [first, last] as free.
     void FreeRange(Long64_t first, Long64_t last) { fGaps.emplace_back(first, last); }
 
@@ -132,6 +136,7 @@ class TFile : public TDirectoryFile {
     bool fWriteError = false;
     bool fClosed = false;
     std::vector<const TClass *> fClasses;
+    std::unique_ptr<rootlite::InfoOrder> fInfoOrder; // when ROOT would have made each info
     std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
     static constexpr size_t kWriteBehind = 1 << 20;
     std::vector<uint8_t> fOut; // write-behind buffer for appends

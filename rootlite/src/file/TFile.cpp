@@ -21,6 +21,7 @@
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "io/InfoOrder.h"
 #include "io/ObjectReader.h"
 #include "io/StreamerInfoReader.h"
 
@@ -396,6 +397,13 @@ void TFile::AddClasses(const rootlite::WBuffer &payload) {
     for (const TClass *cl : payload.TaggedClasses())
         if (std::find(fClasses.begin(), fClasses.end(), cl) == fClasses.end())
             fClasses.push_back(cl);
+    if (!fInfoOrder) fInfoOrder = std::make_unique<rootlite::InfoOrder>();
+    fInfoOrder->Apply(payload);
+}
+
+void TFile::NoteInfoMade(const TClass *cl) {
+    if (!fInfoOrder) fInfoOrder = std::make_unique<rootlite::InfoOrder>();
+    fInfoOrder->Made(cl);
 }
 
 Int_t TFile::Write(const char *name, Int_t opt, Int_t bufsize) {

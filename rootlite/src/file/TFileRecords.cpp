@@ -36,6 +36,7 @@
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "io/InfoOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,7 +138,9 @@ void TFile::WriteStreamerInfo() {
     const RecordOptions opt;
     rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
     std::vector<const TClass *> classes = fKeptInfos;
-    for (const TClass *cl : rootlite::InfoClosure(fClasses)) {
+    std::vector<const TClass *> needed = rootlite::InfoClosure(fClasses);
+    if (fInfoOrder) needed = fInfoOrder->Sort(needed);
+    for (const TClass *cl : needed) {
         bool kept = false;
         for (const TClass *k : fKeptInfos)
             kept = kept || (std::strcmp(k->GetName(), cl->GetName()) == 0 &&

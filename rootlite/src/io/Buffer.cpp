@@ -104,6 +104,15 @@ void WBuffer::TagClass(const TClass *cl) {
     if (std::find(fTagged.begin(), fTagged.end(), cl) == fTagged.end()) fTagged.push_back(cl);
 }
 
+bool WBuffer::WroteNullSince(uint64_t length) const {
+    if (Length() != length + 4 || fInline.size() < 4) return false;
+    const size_t end = fInline.size();
+    // The four bytes must be inline ones, not the tail of a referenced array.
+    if (!fExternals.empty() && fExternals.back().at > end - 4) return false;
+    return fInline[end - 4] == 0 && fInline[end - 3] == 0 && fInline[end - 2] == 0 &&
+           fInline[end - 1] == 0;
+}
+
 bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) const {
     size_t from = 0;
     std::vector<uint8_t> scratch;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TClass;
@@ -148,6 +149,17 @@ class WBuffer {
     void TagClass(const TClass *cl);
     const std::vector<const TClass *> &TaggedClasses() const { return fTagged; }
 
+    // What ROOT's streaming of the same objects would have done to its StreamerInfos, in
+    // order: a class written member-wise, a null pointer to a class, or a class whose info
+    // a streamer asks for explicitly (see InfoOrder.h).
+    enum class InfoStep : uint8_t { Streamed, NullPointer, Forced };
+    void NoteInfo(InfoStep step, const TClass *cl) { fInfoSteps.emplace_back(step, cl); }
+    const std::vector<std::pair<InfoStep, const TClass *>> &InfoSteps() const {
+        return fInfoSteps;
+    }
+    // Whether the bytes written since the buffer was length bytes long are one null pointer.
+    bool WroteNullSince(uint64_t length) const;
+
     uint64_t Length() const { return fInline.size() + fExternalBytes; }
     uint32_t Displacement() const { return fDisplacement; }
     bool Ok() const { return fOk; }
@@ -190,6 +202,7 @@ class WBuffer {
     std::unordered_map<const TClass *, uint32_t> fClassTags;
     std::unordered_map<const void *, uint32_t> fObjectTags;
     std::vector<const TClass *> fTagged;
+    std::vector<std::pair<InfoStep, const TClass *>> fInfoSteps;
 };
 
 } // namespace rootlite

@@ -75,11 +75,22 @@ void StreamObject(WBuffer &b, const TClass &cl, const void *obj) {
         d.custom(b, obj);
         return;
     }
-    if (d.writesInfo) b.TagClass(&cl);
+    if (d.writesInfo) {
+        b.TagClass(&cl);
+        b.NoteInfo(WBuffer::InfoStep::Streamed, &cl);
+    }
     const WBuffer::Mark m = b.ReserveByteCount();
     b.Version(cl.GetClassVersion());
-    for (const Element &e : d.elements)
-        if (e.write && !e.checksumOnly) e.write(b, obj);
+    for (const Element &e : d.elements) {
+        if (!e.write || e.checksumOnly) continue;
+        const uint64_t before = b.Length();
+        e.write(b, obj);
+        // ROOT makes and records the info of a null pointer's class ("->" members are never
+        // null and are streamed as objects).
+        const bool pointer = e.type == kObjectP || e.type == kAnyP;
+        if (pointer && e.cls && b.WroteNullSince(before))
+            b.NoteInfo(WBuffer::InfoStep::NullPointer, e.cls());
+    }
     b.SetByteCount(m);
     if (d.after) d.after(b, obj);
 }

@@ -343,6 +343,9 @@ TBranchElement::TBranchElement(TTree *tree, const char *name, void *address,
         fCheckSum = cl->GetCheckSum();
         fClassVersion = cl->GetClassVersion();
         fType = 0;
+        // ROOT makes the collection's StreamerInfo with the branch, before any object is
+        // written, and lists it in that place.
+        if (TFile *f = tree ? tree->GetCurrentFile() : nullptr) f->NoteInfoMade(cl);
         break;
     }
     default:

@@ -318,9 +318,13 @@ template <> struct Describe<TBranchElement> {
         // The collection's own StreamerInfo must travel with the file (not the string's).
         c.AfterWrite([](WBuffer &b, const void *o) {
             const TBranchElement &be = *static_cast<const TBranchElement *>(o);
-            if (be.fKind == EntryKind::VectorDouble) b.TagClass(VectorDoubleClass());
-            if (be.fKind == EntryKind::VectorUShort) b.TagClass(VectorUShortClass());
-            if (be.fKind == EntryKind::Vector) b.TagClass(VectorClass(be.fVectorType));
+            const TClass *cl = be.fKind == EntryKind::VectorDouble   ? VectorDoubleClass()
+                               : be.fKind == EntryKind::VectorUShort ? VectorUShortClass()
+                               : be.fKind == EntryKind::Vector       ? VectorClass(be.fVectorType)
+                                                                     : nullptr;
+            if (!cl) return;
+            b.TagClass(cl);
+            b.NoteInfo(WBuffer::InfoStep::Forced, cl);
         });
     }
 };
