@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <zlib.h>
 
 namespace rootread {
 
@@ -184,6 +185,31 @@ bool printBasket(std::FILE *out, const File &f, const std::string &branch, std::
     return false;
 }
 
+// The StreamerInfo record: its uncompressed length, the CRC-32 of its payload, its read
+// rules and its classes in the order listed.
+bool printRecord(std::FILE *out, const File &f, const std::string &file, const std::string &name,
+                 std::string &err) {
+    if (name != "StreamerInfo") {
+        err = "no fact of record " + name + " (only StreamerInfo)";
+        return false;
+    }
+    Key k;
+    std::vector<uint8_t> p;
+    std::vector<StreamerInfo> infos;
+    std::vector<std::string> rules;
+    if (!f.ReadKey(f.GetHeader().seekInfo, k, err) || !f.Payload(k, p, err) ||
+        !f.StreamerInfos(infos, rules, err))
+        return false;
+    const uLong crc = crc32(0L, p.data(), static_cast<uInt>(p.size()));
+    std::fprintf(out, "    {%s, %zu, 0x%08lXU, %zu, {", quoted(baseName(file)).c_str(), p.size(),
+                 static_cast<unsigned long>(crc), rules.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+        std::fprintf(out, "%s%s", i % 6 ? ", " : (i ? ",\n        " : "\n        "),
+                     quoted(infos[i].name).c_str());
+    std::fprintf(out, "}},\n");
+    return true;
+}
+
 } // namespace
 
 bool ParseFactKind(const std::string &s, FactKind &kind) {
@@ -193,7 +219,8 @@ bool ParseFactKind(const std::string &s, FactKind &kind) {
     } kinds[] = {{"info", FactKind::Info},
                  {"payload", FactKind::Payload},
                  {"hist", FactKind::Hist},
-                 {"basket", FactKind::Basket}};
+                 {"basket", FactKind::Basket},
+                 {"record", FactKind::Record}};
     for (const auto &k : kinds)
         if (s == k.name) {
             kind = k.kind;
@@ -211,6 +238,10 @@ bool PrintFacts(std::FILE *out, const File &f, const std::string &fileName, Fact
     for (const std::string &name : names) {
         if (kind == FactKind::Basket) {
             if (!printBasket(out, f, name, err)) return false;
+            continue;
+        }
+        if (kind == FactKind::Record) {
+            if (!printRecord(out, f, fileName, name, err)) return false;
             continue;
         }
         if (kind == FactKind::Info) {

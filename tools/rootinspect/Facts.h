@@ -13,13 +13,13 @@
 
 namespace rootread {
 
-enum class FactKind { Info, Payload, Hist, Basket };
+enum class FactKind { Info, Payload, Hist, Basket, Record };
 
-// Parses "info", "payload", "hist" or "basket"; false for anything else.
+// Parses "info", "payload", "hist", "basket" or "record"; false for anything else.
 bool ParseFactKind(const std::string &s, FactKind &kind);
 
 // Prints the facts of kind for each name (a class for Info, a key for Payload and Hist, a
-// branch for Basket). Returns false, with a message in err, when a name is not in the file.
+// branch for Basket, StreamerInfo for Record). Returns false, with a message in err, when a name is not in the file.
 bool PrintFacts(std::FILE *out, const File &f, const std::string &fileName, FactKind kind,
                 const std::vector<std::string> &names, std::string &err);
 

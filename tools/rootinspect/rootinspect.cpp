@@ -24,7 +24,8 @@ const char k_usage[] =
     "  --facts=info           StreamerInfo records of the classes NAME...\n"
     "  --facts=payload        uncompressed payloads of the keys NAME...\n"
     "  --facts=hist           bins, sums and contents of the histograms NAME...\n"
-    "  --facts=basket         first basket of the branches NAME..., with its header fields\n";
+    "  --facts=basket         first basket of the branches NAME..., with its header fields\n"
+    "  --facts=record         length, CRC-32 and class list of the record StreamerInfo\n";
 
 int inspect(const char *path, long long threshold) {
     rootread::File f;
