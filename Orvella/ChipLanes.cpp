@@ -78,21 +78,6 @@ struct Lanes {
     alignas(16) double keep[2 * kChip]; // all ones where the channel is not masked
 };
 
-void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l) {
-    for (int i = 0; i < kChip; i += 2) {
-        __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
-        __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
-        const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
-        _mm_store_pd(l.v + 2 * i, lo);
-        _mm_store_pd(l.v + 2 * i + 2, hi);
-        _mm_store_pd(l.v2 + 2 * i, _mm_mul_pd(lo, lo));
-        _mm_store_pd(l.v2 + 2 * i + 2, _mm_mul_pd(hi, hi));
-        __m128d ka = keep_pair(cal.mask + i), kb = keep_pair(cal.mask + kChip + i);
-        _mm_store_pd(l.keep + 2 * i, _mm_unpacklo_pd(ka, kb));
-        _mm_store_pd(l.keep + 2 * i + 2, _mm_unpackhi_pd(ka, kb));
-    }
-}
-
 // Lane l of the acceptance decided by the plain rule.
 __m128d settle(__m128d accept, int lanes, __m128d v, const double *cm, const double *noise) {
     alignas(16) double a[2], x[2];
@@ -111,10 +96,13 @@ __m128d settle(__m128d accept, int lanes, __m128d v, const double *cm, const dou
 struct Sums {
     __m128d s = _mm_setzero_pd(), q = _mm_setzero_pd();
     __m128i n = _mm_setzero_si128();
-    void add(const Lanes &l, int i, __m128d keep) {
-        s = _mm_add_pd(s, _mm_and_pd(keep, _mm_load_pd(l.v + 2 * i)));
-        q = _mm_add_pd(q, _mm_and_pd(keep, _mm_load_pd(l.v2 + 2 * i)));
+    void add(__m128d v, __m128d v2, __m128d keep) {
+        s = _mm_add_pd(s, _mm_and_pd(keep, v));
+        q = _mm_add_pd(q, _mm_and_pd(keep, v2));
         n = _mm_sub_epi64(n, _mm_castpd_si128(keep)); // all ones is -1
+    }
+    void add(const Lanes &l, int i, __m128d keep) {
+        add(_mm_load_pd(l.v + 2 * i), _mm_load_pd(l.v2 + 2 * i), keep);
     }
     void end(double cm[2], double noise[2]) const {
         alignas(16) double ss[2], qq[2];
@@ -126,6 +114,26 @@ struct Sums {
             end_pass(ss[chip], qq[chip], static_cast<double>(nn[chip]), cm[chip], noise[chip]);
     }
 };
+
+// The lanes of the event, and pass 0's sums over every unmasked channel on the way.
+void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l, Sums &first) {
+    for (int i = 0; i < kChip; i += 2) {
+        __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
+        __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
+        const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
+        _mm_store_pd(l.v + 2 * i, lo);
+        _mm_store_pd(l.v + 2 * i + 2, hi);
+        const __m128d lo2 = _mm_mul_pd(lo, lo), hi2 = _mm_mul_pd(hi, hi);
+        _mm_store_pd(l.v2 + 2 * i, lo2);
+        _mm_store_pd(l.v2 + 2 * i + 2, hi2);
+        __m128d ka = keep_pair(cal.mask + i), kb = keep_pair(cal.mask + kChip + i);
+        const __m128d klo = _mm_unpacklo_pd(ka, kb), khi = _mm_unpackhi_pd(ka, kb);
+        _mm_store_pd(l.keep + 2 * i, klo);
+        _mm_store_pd(l.keep + 2 * i + 2, khi);
+        first.add(lo, lo2, klo);
+        first.add(hi, hi2, khi);
+    }
+}
 
 struct Cut {
     __m128d magnitude, lo, hi, mean;
@@ -173,11 +181,9 @@ void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
 void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, double cm[2],
                        double noise[2]) {
     Lanes l;
-    fill_lanes(data, cal, l);
-    cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
     Sums first;
-    for (int i = 0; i < kChip; ++i)
-        first.add(l, i, _mm_load_pd(l.keep + 2 * i));
+    fill_lanes(data, cal, l, first);
+    cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
     first.end(cm, noise);
     cut_pass(l, cm, noise);
     cut_pass(l, cm, noise);

@@ -36,17 +36,28 @@ void strip_tests(const double *signal, const double *sn, const bool *mask, int f
     const __m128d vpol = _mm_set1_pd(pol), vseed = _mm_set1_pd(seedcut);
     const __m128d vneigh = _mm_set1_pd(neighcut), zero = _mm_setzero_pd();
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    struct Tests {
+        __m128d sign, seed, neighbour;
+    };
+    auto tests = [&](__m128d s, __m128d r) {
+        const __m128d ok = _mm_cmpnlt_pd(_mm_mul_pd(s, vpol), zero);
+        return Tests{ok, _mm_and_pd(ok, _mm_cmpgt_pd(_mm_mul_pd(vpol, r), vseed)),
+                     _mm_cmpgt_pd(_mm_and_pd(magnitude, r), vneigh)};
+    };
+    // Four results as four bits: the sign bits of each lane's low half.
+    auto four = [](__m128d a, __m128d b) {
+        const __m128 low = _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+        return std::uint64_t(_mm_movemask_ps(low));
+    };
     for (; from + 64 <= n; from += 64) {
         std::uint64_t seed = 0, sign = 0, neighbour = 0, masked = 0;
-        for (int i = 0; i < 64; i += 2) {
-            const __m128d s = _mm_loadu_pd(signal + first + from + i);
-            const __m128d r = _mm_loadu_pd(sn + first + from + i);
-            const __m128d ok = _mm_cmpnlt_pd(_mm_mul_pd(s, vpol), zero);
-            const __m128d seeds = _mm_and_pd(ok, _mm_cmpgt_pd(_mm_mul_pd(vpol, r), vseed));
-            const __m128d near = _mm_cmpgt_pd(_mm_and_pd(magnitude, r), vneigh);
-            sign |= std::uint64_t(_mm_movemask_pd(ok)) << i;
-            seed |= std::uint64_t(_mm_movemask_pd(seeds)) << i;
-            neighbour |= std::uint64_t(_mm_movemask_pd(near)) << i;
+        for (int i = 0; i < 64; i += 4) {
+            const double *sg = signal + first + from + i, *r = sn + first + from + i;
+            Tests a = tests(_mm_loadu_pd(sg), _mm_loadu_pd(r));
+            Tests b = tests(_mm_loadu_pd(sg + 2), _mm_loadu_pd(r + 2));
+            sign |= four(a.sign, b.sign) << i;
+            seed |= four(a.seed, b.seed) << i;
+            neighbour |= four(a.neighbour, b.neighbour) << i;
         }
         for (int i = 0; i < 64; i += 16) {
             __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + first + from + i));
