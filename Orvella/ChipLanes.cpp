@@ -56,10 +56,6 @@ Bounds cut_bounds(double noise) {
     return {-1.0, std::numeric_limits<double>::infinity()}; // products could lose precision
 }
 
-inline __m128d pair_of(const double *chip0, int i) {
-    return _mm_loadh_pd(_mm_load_sd(chip0 + i), chip0 + kChip + i);
-}
-
 // Two adjacent raw values as doubles.
 inline __m128d adc_pair(const std::uint16_t *data) {
     std::int32_t two;
