@@ -354,7 +354,7 @@ bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const Recor
         }
     } else if (tryZip) {
         // Several blocks: stream them behind the key, which is written last.
-        if (!fLarge) fLarge.reset(new rootlite::LargeRecords(fCompress));
+        if (!fLarge || fLarge->Settings() != fCompress) fLarge.reset(new rootlite::LargeRecords(fCompress));
         Long64_t pos = data;
         const std::string id = std::string(key.GetClassName()) + '/' + key.GetName();
         const bool shrank =
