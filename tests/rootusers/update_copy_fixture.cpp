@@ -32,6 +32,12 @@ const Case kCases[] = {
     {"tprofile.root", "", "p1d", "TProfile", ""},
     {"embedded-std-vector.root", "", "modules", "TTree", ""},
     {"uproot-small-evnt-tree-fullsplit.root", "", "tree", "TTree", ""}, // a user class
+    {"uproot-stl_containers.root", "", "tree", "TTree", ""},            // std::string members
+    {"uproot-vectorVectorDouble.root", "", "t", "TTree", ""},
+    {"uproot-simple.root", "", "tree", "TTree", ""},
+    {"uproot-empty.root", "", "tree", "TTree", ""},
+    {"gauss-h2.root", "", "h2f-var", "TH1F", ""}, // a name of another class: a TH2F before
+    {"tcanvas.root", "", nullptr, nullptr, ""},   // any-pointer members (TF1's parameters)
 };
 
 bool copy(const std::string &from, const std::string &to) {
@@ -71,7 +77,7 @@ bool update(const Case &c, const std::string &path) {
     added.Fill(2.5);
     added.Write();
     if (*c.cycleDir && !f->cd(c.cycleDir)) return false;
-    writeNewCycle(c);
+    if (c.cycleName) writeNewCycle(c);
     if (*c.subdir) {
         if (!f->cd(c.subdir)) return false;
         TH1F sub("insub", "in a subdirectory", 3, 0, 3);
