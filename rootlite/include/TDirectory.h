@@ -33,8 +33,11 @@ class TDirectory : public TNamed {
     // The object of that name ("name", "name;cycle", "dir/name"): in memory and, for a
     // directory of a file that is read, on disk.
     virtual TObject *Get(const char *namecycle);
+    // Null when the object is of another class; one read for the call is then deleted.
     template <class T> void GetObject(const char *namecycle, T *&ptr) {
-        ptr = dynamic_cast<T *>(Get(namecycle));
+        TObject *obj = Get(namecycle);
+        ptr = dynamic_cast<T *>(obj);
+        if (obj && !ptr) DeleteUnlessHeld(obj);
     }
     TList *GetList() const { return fList; }
     virtual TList *GetListOfKeys() const { return nullptr; }
@@ -71,6 +74,8 @@ class TDirectory : public TNamed {
   protected:
     // Drops every object: heap objects are deleted, others only forget this directory.
     void DeleteObjects();
+    // Deletes obj unless this directory's top or a directory below it holds it.
+    void DeleteUnlessHeld(TObject *obj);
 
     TList *fList = nullptr;
     TDirectory *fMother = nullptr;

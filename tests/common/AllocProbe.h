@@ -2,7 +2,7 @@
 #define QUINDLE_TESTS_AllocProbe
 
 // Counts heap allocations (alloc_probe.cpp replaces the global operator new) between its
-// construction and the calls of count() and largest().
+// construction and the calls of count(), largest() and live().
 
 #include <cstddef>
 
@@ -10,6 +10,7 @@ namespace alloc_probe {
 void reset();
 std::size_t count();
 std::size_t largest();
+long live(); // blocks allocated minus blocks freed since reset
 } // namespace alloc_probe
 
 class AllocProbe {
@@ -17,6 +18,7 @@ class AllocProbe {
     AllocProbe() { alloc_probe::reset(); }
     std::size_t count() const { return alloc_probe::count(); }
     std::size_t largest() const { return alloc_probe::largest(); }
+    long live() const { return alloc_probe::live(); }
 };
 
 #endif

@@ -42,6 +42,20 @@ Element StringElement(const char *name, const char *title);
 // (new or seen) followed by the object.
 void WriteObjectPointer(WBuffer &b, const TObject *obj);
 
+// An object pointer read into a T* member. An object of another class means damaged bytes:
+// the read fails (so no later reference reaches it) and the object, when it was made for
+// this pointer rather than read before, is deleted.
+template <class T> T *ReadTypedPointer(ReadContext &ctx) {
+    TObject *p = ctx.ReadObjectPointer();
+    T *typed = dynamic_cast<T *>(p);
+    if (p && !typed) {
+        ctx.Buf().Fail(std::string("an object of class ") + p->ClassName() + " where a " +
+                       T::Class()->GetName() + " was expected");
+        if (!ctx.LastWasReference()) delete p;
+    }
+    return typed;
+}
+
 // fBits as ROOT has them when it writes its own bookkeeping objects.
 namespace bits {
 constexpr UInt_t kHeapObject = TObject::kNotDeleted | TObject::kIsOnHeap;
@@ -379,8 +393,7 @@ template <class C> class ClassBuilder {
         // The object read belongs to the object read; a reference to one read before points
         // to it (a leaf's counter leaf).
         e.read = [](ReadContext &ctx, void *o, const FileElement &) {
-            TObject *p = ctx.ReadObjectPointer();
-            static_cast<C *>(o)->*M = dynamic_cast<T *>(p);
+            static_cast<C *>(o)->*M = ReadTypedPointer<T>(ctx);
         };
         add(e);
     }
@@ -390,9 +403,8 @@ template <class C> class ClassBuilder {
         Pointer<M>(name, typeName, title);
         fDesc.elements.back().read = [](ReadContext &ctx, void *o, const FileElement &) {
             using T = std::remove_pointer_t<typename MemberOf<M>::Type>;
-            TObject *p = ctx.ReadObjectPointer();
             T *&member = static_cast<C *>(o)->*M;
-            T *read = dynamic_cast<T *>(p);
+            T *read = ReadTypedPointer<T>(ctx);
             if (member != read) delete member;
             member = read;
         };

@@ -3,6 +3,7 @@
 #include "TClass.h"
 #include "TError.h"
 #include "TROOT.h"
+#include "TList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,23 @@ Bool_t TDirectory::cd(const char *path) {
     }
     CurrentDirectory() = target;
     return kTRUE;
+}
+
+namespace {
+bool holds(const TList *list, const TObject *obj, int depth) {
+    if (!list || depth > 64) return false;
+    for (TObject *o : *list) {
+        if (o == obj) return true;
+        if (auto *d = dynamic_cast<TDirectory *>(o))
+            if (holds(d->GetList(), obj, depth + 1)) return true;
+    }
+    return false;
+}
+} // namespace
+
+void TDirectory::DeleteUnlessHeld(TObject *obj) {
+    if (obj && !holds(GetTopDirectory()->GetList(), obj, 0) && !holds(gROOT->GetList(), obj, 0))
+        delete obj;
 }
 
 TDirectory *TDirectory::GetTopDirectory() {
