@@ -1,6 +1,7 @@
 // The ROOT file reader on any bytes: TFile::Open, every key of every directory, every object
 // read, every histogram bin and graph point looked at, every entry of every tree read into
-// buffers sized as a ROOT user sizes them (from the leaves' lengths and counters' maxima).
+// buffers sized as a ROOT user sizes them (from the leaves' lengths and counters' maxima);
+// then the same bytes opened in "UPDATE", given a histogram, closed and read again.
 #include "FuzzSupport.h"
 
 #include "TBranch.h"
@@ -9,6 +10,7 @@
 #include "TFile.h"
 #include "TGraph.h"
 #include "TH1.h"
+#include "TH1F.h"
 #include "TKey.h"
 #include "TLeaf.h"
 #include "TList.h"
@@ -144,5 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (f->IsOpen()) Walk(f, 0);
     f->Close();
     delete f;
+    // The same bytes given an object in "UPDATE" (refused where that cannot be done soundly),
+    // then read back.
+    const std::string up = fuzz::scratch().write("up.root", data, size);
+    if (TFile *u = TFile::Open(up.c_str(), "UPDATE")) {
+        TH1F added("fuzz_added", "added", 2, 0, 2);
+        added.Fill(1.5);
+        added.Write();
+        u->Close();
+        delete u;
+        if (TFile *r = TFile::Open(up.c_str())) {
+            if (r->IsOpen()) Walk(r, 0);
+            r->Close();
+            delete r;
+        }
+    }
     return 0;
 }

@@ -35,6 +35,9 @@ TTree::~TTree() {
         fDirectory = nullptr;
     }
     DeleteBranches();
+    // Only a tree read back has cluster ranges (ROOT's, when its cluster size changed).
+    delete[] fClusterRangeEnd;
+    delete[] fClusterSize;
 }
 
 // Each branch and leaf once: a file read back may list one object in several arrays (or this
