@@ -112,7 +112,9 @@ class TBranch : public TNamed, public TAttFill {
     bool LoadBasket(Long64_t entry);
     Int_t ReadEntryBytes(const uint8_t *p, size_t n);
     void AfterRead(TTree *tree);
-    int BasketKeyLength() const;
+    // Asked at every fill: worked out once.
+    int BasketKeyLength() const { return fBasketKeylen > 0 ? fBasketKeylen : WorkOutBasketKeyLength(); }
+    int WorkOutBasketKeyLength() const;
 
     Int_t fCompress = 1;
     Int_t fBasketSize = 32000;

@@ -90,8 +90,7 @@ void TBranch::DrainFile() const {
     if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr) f->DrainRecords();
 }
 
-int TBranch::BasketKeyLength() const {
-    if (fBasketKeylen > 0) return fBasketKeylen;
+int TBranch::WorkOutBasketKeyLength() const {
     const TKey k(GetName(), fTree ? fTree->GetName() : "", "TBasket", 0, 0);
     fBasketKeylen = rootlite::KeyHeaderLength(k, rootlite::kBasketHeaderLength, true);
     return fBasketKeylen;
