@@ -1,7 +1,9 @@
 // "UPDATE" of files written by ROOT that rootlite cannot extend soundly: refused with the
 // reason, and the file left byte for byte as it was.
 #include "TFile.h"
+#include "RootFileReader.h"
 #include "TH1F.h"
+#include "TTree.h"
 #include "TempDir.h"
 #include "file/FileReader.h"
 
@@ -125,4 +127,75 @@ TEST(UpdateOfRootFiles, RenamedCopyKeepsItsRecords) {
     ASSERT_TRUE(old && added);
     EXPECT_EQ(added->GetBinContent(2), 1);
     EXPECT_EQ(old->GetEntries(), 10004); // as ROOT wrote it (ReferenceFacts.h)
+}
+
+namespace {
+
+// Every description as the independent reader finds it: class, version, checksum, then each
+// element's kind, name, type and sizes.
+std::vector<std::string> Descriptions(const std::string &path, std::vector<std::string> &rules) {
+    rootread::File f;
+    std::vector<rootread::StreamerInfo> infos;
+    std::string err;
+    std::vector<std::string> out;
+    rules.clear();
+    if (!f.Open(path) || !f.StreamerInfos(infos, rules, err)) {
+        ADD_FAILURE() << path << ": " << f.Error() << err;
+        return out;
+    }
+    for (const rootread::StreamerInfo &i : infos) {
+        std::string d = i.name + " v" + std::to_string(i.version) + " " + std::to_string(i.checksum);
+        for (const rootread::Element &e : i.elements)
+            d += " | " + e.cls + " " + e.name + " " + e.typeName + " " + std::to_string(e.type) +
+                 " " + std::to_string(e.size) + " " + std::to_string(e.arrayLength) + " " +
+                 std::to_string(e.baseVersion) + " " + e.countName + " " + std::to_string(e.stlType) +
+                 " " + std::to_string(e.ctype);
+        out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace
+
+// The descriptions and read rules an updated file held are all still in its StreamerInfo,
+// element by element, beside rootlite's own; a rule both carry is listed once.
+TEST(UpdateOfRootFiles, OldDescriptionsAndRulesKept) {
+    TempDir dir;
+    struct Case {
+        const char *file;
+        bool addTree; // rootlite's TTree joins a file that describes ROOT's
+    };
+    const Case cases[] = {
+        {"uproot-sample-5.30.00-zlib.root", true}, {"uproot-simple.root", true},
+        {"tprofile.root", false}, {"tcanvas.root", false},
+        {"dirs-6.14.00.root", false}, {"string-example.root", true},
+        {"uproot-sample-6.20.04-uncompressed.root", true}, {"gauss-h1.root", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.file(c.file);
+        ASSERT_TRUE(write_file(path, read_file(Ref(c.file))));
+        std::vector<std::string> rulesBefore, rulesAfter;
+        const std::vector<std::string> before = Descriptions(path, rulesBefore);
+        {
+            std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+            ASSERT_TRUE(f && f->IsOpen());
+            TH1F h("added", "added", 2, 0, 2);
+            h.Write();
+            if (c.addTree) {
+                TTree t("added_tree", "");
+                Int_t k = 1;
+                t.Branch("k", &k, "k/I");
+                t.Fill();
+                t.Write();
+            }
+            f->Close();
+        }
+        const std::vector<std::string> after = Descriptions(path, rulesAfter);
+        EXPECT_FALSE(before.empty());
+        for (const std::string &d : before)
+            EXPECT_NE(std::find(after.begin(), after.end(), d), after.end()) << "lost: " << d;
+        for (const std::string &r : rulesBefore)
+            EXPECT_EQ(std::count(rulesAfter.begin(), rulesAfter.end(), r), 1) << r;
+    }
 }

@@ -4,6 +4,8 @@
 #include "TCollection.h"
 #include "base/ClassBuilder.h"
 
+#include <algorithm>
+
 namespace rootlite {
 
 namespace {
@@ -182,7 +184,8 @@ void WriteStreamerInfoList(WBuffer &b, const std::vector<const TClass *> &classe
     std::vector<std::string> rules;
     for (const TClass *cl : classes)
         for (const std::string &r : cl->Desc().readRules)
-            rules.push_back(r);
+            // Two versions of a class (one kept from an updated file) may carry the same rule.
+            if (std::find(rules.begin(), rules.end(), r) == rules.end()) rules.push_back(r);
 
     const WBuffer::Mark list = b.ReserveByteCount();
     WriteCollectionHeader(b, versions::TList, bits::kStackObject, "");

@@ -168,7 +168,7 @@ bool TFile::OpenForUpdate() {
     }
     for (const rootlite::FileClassInfo &info : fInfos->All()) {
         std::string why;
-        if (TClass *cl = rootlite::ClassFromFileInfo(info, why)) {
+        if (TClass *cl = rootlite::ClassFromFileInfo(info, why, fInfos->Rules())) {
             fKeptInfos.push_back(cl);
             continue;
         }

@@ -65,7 +65,8 @@ DirectoryFn FindDirectoryAutoAdd(const TClass *cl) {
     return nullptr;
 }
 
-TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why) {
+TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why,
+                          const std::vector<std::string> &rules) {
     static const std::pair<const char *, Kind> kKinds[] = {
         {"TStreamerBase", Kind::Base},           {"TStreamerBasicType", Kind::BasicType},
         {"TStreamerBasicPointer", Kind::BasicPointer}, {"TStreamerObject", Kind::Object},
@@ -101,6 +102,10 @@ TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why) {
         e.ctype = f.ctype;
         d->elements.push_back(e);
     }
+    // The file's read rules for the class go with its description.
+    const std::string target = "targetClass=\"" + info.name + "\"";
+    for (const std::string &r : rules)
+        if (r.find(target) != std::string::npos) d->readRules.push_back(r);
     return ClassDesc::MakeWithChecksum(info.name, static_cast<Version_t>(info.version), d,
                                        info.checksum);
 }

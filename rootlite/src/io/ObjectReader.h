@@ -30,7 +30,8 @@ DirectoryFn FindDirectoryAutoAdd(const TClass *cl);
 
 // A class made from a file's description of it, so that a file opened for update keeps the
 // StreamerInfo of what it held. Null (with why) when an element cannot be written back.
-TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why);
+TClass *ClassFromFileInfo(const FileClassInfo &info, std::string &why,
+                          const std::vector<std::string> &rules = {});
 // Frees a class made by ClassFromFileInfo and its description.
 void DeleteFileClass(const TClass *cl);
 

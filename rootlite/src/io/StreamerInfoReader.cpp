@@ -86,6 +86,30 @@ bool ReadInfo(RBuffer &b, FileClassInfo &info) {
     return b.Ok();
 }
 
+// A listOfRules: a TList of TObjStrings.
+void ReadRules(RBuffer &b, std::vector<std::string> &rules) {
+    RBuffer::Object o = b.ReadVersion();
+    UInt_t id, bits;
+    ReadTObjectPart(b, id, bits);
+    if (b.String() != "listOfRules") return;
+    const Int_t n = b.I32();
+    for (Int_t i = 0; i < n && b.Ok() && b.Left() > 0; ++i) {
+        RBuffer::Pointer p = b.ReadPointer();
+        if (p.kind != RBuffer::Pointer::kObject) break;
+        if (p.className == "TObjString") {
+            RBuffer::Object so = b.ReadVersion();
+            ReadTObjectPart(b, id, bits);
+            std::string rule = b.String();
+            b.Finish(so);
+            if (b.Ok()) rules.push_back(std::move(rule));
+        }
+        b.Seek(p.end);
+        const uint8_t optLen = b.U8();
+        b.Skip(optLen == 255 ? static_cast<size_t>(b.U32()) : optLen);
+    }
+    b.Finish(o);
+}
+
 } // namespace
 
 void ReadTObjectPart(RBuffer &b, UInt_t &uniqueID, UInt_t &bits) {
@@ -117,7 +141,9 @@ bool FileStreamerInfos::Parse(const uint8_t *payload, size_t n, uint32_t keylen,
                     fInfos.push_back(std::move(info));
                 }
             }
-            b.Seek(p.end); // rules lists and anything else are passed over
+            else if (p.className == "TList")
+                ReadRules(b, fRules);
+            b.Seek(p.end); // anything else is passed over
         }
         const uint8_t optLen = b.U8();
         b.Skip(optLen == 255 ? static_cast<size_t>(b.U32()) : optLen);

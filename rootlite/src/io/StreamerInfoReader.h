@@ -41,9 +41,12 @@ class FileStreamerInfos {
     const FileClassInfo *Find(const std::string &name, Int_t version) const;
     const FileClassInfo *FindByChecksum(const std::string &name, UInt_t checksum) const;
     const std::vector<FileClassInfo> &All() const { return fInfos; }
+    // The texts of the record's listOfRules (ROOT's read rules), in their order.
+    const std::vector<std::string> &Rules() const { return fRules; }
 
   private:
     std::vector<FileClassInfo> fInfos;
+    std::vector<std::string> fRules;
     std::map<std::pair<std::string, Int_t>, size_t> fIndex;
 };
 
