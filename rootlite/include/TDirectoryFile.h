@@ -53,6 +53,7 @@ class TDirectoryFile : public TDirectory {
     void WriteDirectoryPart(rootlite::WBuffer &part, const unsigned char uuid[16]) const;
     Long64_t fSeekRecord = 0; // a subdirectory's own record (its key)
     Short_t fRecordKeylen = 0;
+    Int_t fRecordObjlen = -1; // of a subdirectory read from a file: room for its directory part
     void InsertKeyBefore(TKey *k, TKey *before);
     void DropKey(TKey *k);
     TFile *fFile = nullptr;

@@ -3,6 +3,7 @@
 #include "TFile.h"
 #include "RootFileReader.h"
 #include "TH1F.h"
+#include "TKey.h"
 #include "TTree.h"
 #include "TempDir.h"
 #include "file/FileReader.h"
@@ -198,4 +199,53 @@ TEST(UpdateOfRootFiles, OldDescriptionsAndRulesKept) {
         for (const std::string &r : rulesBefore)
             EXPECT_EQ(std::count(rulesAfter.begin(), rulesAfter.end(), r), 1) << r;
     }
+}
+
+// A subdirectory whose record is shorter than the 60-byte directory part (ROOT wrote shorter
+// ones once): updating it in place would run into what follows, so it is left alone, with an
+// error, and the bytes after its record stay as they were.
+TEST(UpdateOfRootFiles, ShortSubdirectoryRecordNotOverrun) {
+    TempDir dir;
+    const std::string path = dir.file("short-dir.root");
+    Long64_t seek = 0;
+    Int_t keylen = 0;
+    {
+        TFile f(path.c_str(), "RECREATE");
+        ASSERT_TRUE(f.mkdir("d"));
+        const TKey *k = f.GetKey("d");
+        ASSERT_NE(k, nullptr);
+        seek = k->GetSeekKey();
+        keylen = k->GetKeylen();
+        ASSERT_EQ(k->GetObjlen(), 60);
+        f.Close();
+    }
+    Bytes b = read_file(path);
+    // The keys list's copy of the key announces 42 bytes (the part without its UUID); the
+    // record's last 18 bytes get a mark.
+    const Bytes head(b.begin() + seek, b.begin() + seek + 10);
+    auto entry = std::search(b.begin() + seek + 1, b.end(), head.begin(), head.end());
+    ASSERT_NE(entry, b.end());
+    const size_t at = static_cast<size_t>(entry - b.begin());
+    const auto put32 = [&](size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    put32(at, static_cast<uint32_t>(keylen + 42)); // fNbytes
+    put32(at + 6, 42);                             // fObjlen
+    const size_t tail = static_cast<size_t>(seek + keylen + 42);
+    std::fill(b.begin() + tail, b.begin() + tail + 18, 0xAB);
+    ASSERT_TRUE(write_file(path, b));
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+        ASSERT_TRUE(f && f->IsOpen());
+        ASSERT_TRUE(f->cd("d"));
+        TH1F h("h", "in d", 2, 0, 2);
+        h.Write();
+        testing::internal::CaptureStderr();
+        f->Close();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("no room for the directory part"), std::string::npos) << err;
+    }
+    const Bytes after = read_file(path);
+    ASSERT_GE(after.size(), tail + 18);
+    EXPECT_TRUE(std::equal(b.begin() + tail, b.begin() + tail + 18, after.begin() + tail));
 }

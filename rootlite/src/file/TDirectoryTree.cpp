@@ -119,6 +119,7 @@ TObject *TDirectoryFile::ReadKeyObject(const TKey *key) {
         d->fSeekDir = h.at;
         d->fSeekRecord = h.at;
         d->fRecordKeylen = h.keylen;
+        d->fRecordObjlen = h.objlen;
         d->fSeekKeys = dh.seekKeys;
         d->fNbytesKeys = dh.nbytesKeys;
         d->fNbytesName = dh.nbytesName;
@@ -191,6 +192,12 @@ void TDirectoryFile::WriteDirectoryRecord(bool atCreation) {
     if (!atCreation) {
         delete k;
         const std::vector<uint8_t> bytes = part.Flatten();
+        if (fRecordObjlen >= 0 && bytes.size() > static_cast<size_t>(fRecordObjlen)) {
+            // Written in place, it would run into the next record.
+            Error("TDirectoryFile::WriteDirHeader",
+                  "%s: its record holds no room for the directory part; not updated", GetName());
+            return;
+        }
         fFile->WriteAt(fSeekDir + fRecordKeylen, bytes.data(), bytes.size());
         return;
     }
