@@ -249,3 +249,45 @@ TEST(UpdateOfRootFiles, ShortSubdirectoryRecordNotOverrun) {
     ASSERT_GE(after.size(), tail + 18);
     EXPECT_TRUE(std::equal(b.begin() + tail, b.begin() + tail + 18, after.begin() + tail));
 }
+
+// ROOT may put the free-segments record into a gap, so that records follow it: new records
+// go after the file's end, never over what follows that record.
+TEST(UpdateOfRootFiles, RecordsAfterTheFreeSegmentsKept) {
+    TempDir dir;
+    const std::string path = dir.file("free-inside.root");
+    Bytes b = read_file(Ref("gauss-h1.root"));
+    FileReader r;
+    std::string e;
+    ASSERT_TRUE(r.Open(Ref("gauss-h1.root").c_str(), e)) << e;
+    std::vector<rootlite::KeyHeader> keys;
+    ASSERT_TRUE(r.ReadKeys(r.Top(), keys, e)) << e;
+    ASSERT_EQ(r.Header().seekFree + r.Header().nbytesFree, r.Header().end); // last, as written
+    // A copy of the first object's record appended after the free segments, as its own record.
+    const rootlite::KeyHeader &k = keys.at(0);
+    const size_t end = b.size(), at = static_cast<size_t>(k.seekKey ? k.seekKey : k.at);
+    const Bytes record(b.begin() + at, b.begin() + at + k.nbytes);
+    b.insert(b.end(), record.begin(), record.end());
+    const auto put32 = [&](size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    put32(end + 18, static_cast<uint32_t>(end));   // the copy's fSeekKey
+    put32(12, static_cast<uint32_t>(b.size()));    // the header's fEND
+    ASSERT_TRUE(write_file(path, b));
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+        ASSERT_TRUE(f && f->IsOpen());
+        TH1F h("added", "added", 2, 0, 2);
+        h.Fill(0.5);
+        h.Write();
+        f->Close();
+    }
+    const Bytes after = read_file(path);
+    ASSERT_GE(after.size(), b.size());
+    EXPECT_TRUE(std::equal(b.begin() + end, b.end(), after.begin() + end)) << "the copy was written over";
+    std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+    ASSERT_TRUE(f && f->IsOpen());
+    TH1F *added = nullptr;
+    f->GetObject("added", added);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetBinContent(1), 1);
+}
