@@ -291,3 +291,33 @@ TEST(UpdateOfRootFiles, RecordsAfterTheFreeSegmentsKept) {
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetBinContent(1), 1);
 }
+
+// A file ROOT compressed with ZSTD (setting 509): rootlite adds zlib records at the same
+// level without a warning, and the header keeps the file's own setting.
+TEST(UpdateOfRootFiles, CompressionSettingKept) {
+    TempDir dir;
+    const std::string path = dir.file("zstd.root");
+    ASSERT_TRUE(write_file(path, read_file(Ref("string-example.root"))));
+    testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "UPDATE"));
+        ASSERT_TRUE(f && f->IsOpen());
+        TH1F h("added", "added", 400, 0, 4); // large enough to be compressed
+        h.Write();
+        f->Close();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    FileReader r;
+    std::string e;
+    ASSERT_TRUE(r.Open(path.c_str(), e)) << e;
+    EXPECT_EQ(r.Header().compress, 509);
+    std::vector<rootlite::KeyHeader> keys;
+    ASSERT_TRUE(r.ReadKeys(r.Top(), keys, e)) << e;
+    const auto added = std::find_if(keys.begin(), keys.end(),
+                                    [](const rootlite::KeyHeader &k) { return k.name == "added"; });
+    ASSERT_NE(added, keys.end());
+    ASSERT_TRUE(added->Compressed());
+    char tag[3] = {};
+    ASSERT_TRUE(r.ReadAt(added->seekKey + added->keylen, tag, 2));
+    EXPECT_STREQ(tag, "ZL");
+}
