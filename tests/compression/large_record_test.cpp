@@ -1,7 +1,8 @@
 // Objects of more than one compression block: their blocks made on any number of threads give
 // the same file, an object written again unchanged keeps its bytes, a changed cell anywhere
 // (inside a block with data, in an empty block, cut by a block boundary) is compressed again,
-// and every block inflates with zlib to the object's bytes.
+// whether the kept block is checked word by word or by inflating it, and every block inflates
+// with zlib to the object's bytes.
 
 #include "RootFileReader.h"
 #include "SameFile.h"
@@ -139,11 +140,14 @@ TEST(LargeRecord, ChangedCellIsCompressedAgain) {
     }
     ASSERT_GT(cut, 0u);
     const double tiny = 5e-324; // bits 0x1
+    constexpr size_t kFilled = ~size_t(0);
     struct Case {
         const char *what;
         size_t bin;
         double value;
     } cases[] = {
+        {"a filled cell changed", kFilled, 12345.5},
+        {"a filled cell emptied", kFilled, 0},
         {"in a block with data", size_t(kNx + 2) * 81 + 500, 12345.5},
         {"in an empty block", size_t(kNx + 2) * 195 + 7, 1},
         {"the last cell", kCells - 1, 2},
@@ -156,8 +160,12 @@ TEST(LargeRecord, ChangedCellIsCompressedAgain) {
             ASSERT_NE(f, nullptr);
             TH2D *h = make_th2d();
             h->Write();
-            const double before = h->GetArray()[c.bin];
-            h->GetArray()[c.bin] = c.value;
+            size_t bin = c.bin;
+            if (bin == kFilled) // the last cell an event filled
+                for (bin = kCells - 1; bin > 0 && h->GetArray()[bin] == 0; --bin) {
+                }
+            const double before = h->GetArray()[bin];
+            h->GetArray()[bin] = c.value;
             h->Write();
             const auto counts = f->LargeRecordWriter()->LastCounts();
             f->Close();
@@ -168,8 +176,8 @@ TEST(LargeRecord, ChangedCellIsCompressedAgain) {
             const std::vector<uint8_t> one = payload(r, "ADCvsEv_%d", 1);
             const std::vector<uint8_t> two = payload(r, "ADCvsEv_%d", 2);
             ASSERT_EQ(one.size(), two.size());
-            EXPECT_EQ(cell_on_file(one, c.bin), before) << c.what;
-            EXPECT_EQ(cell_on_file(two, c.bin), c.value) << c.what << ", " << workers << " workers";
+            EXPECT_EQ(cell_on_file(one, bin), before) << c.what;
+            EXPECT_EQ(cell_on_file(two, bin), c.value) << c.what << ", " << workers << " workers";
             size_t differ = 0;
             for (size_t i = 0; i < one.size(); ++i)
                 differ += one[i] != two[i];
@@ -186,9 +194,10 @@ struct Payload {
     std::vector<double> cells;
     std::vector<uint16_t> shorts;
     rootlite::WBuffer b{100};
-    explicit Payload(size_t n) : cells(n), shorts(n / 3) {
+    // Every value set (dense), or one in 37, as in a mostly empty histogram.
+    explicit Payload(size_t n, size_t every = 37) : cells(n), shorts(n / 3) {
         unsigned x = 99;
-        for (size_t i = 0; i < n; i += 37) {
+        for (size_t i = 0; i < n; i += every) {
             x = x * 1103515245u + 12345u;
             cells[i] = (x >> 16) % 500;
         }
@@ -256,7 +265,10 @@ TEST(LargeRecord, RangesAreThePayloadsBytes) {
 }
 
 TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
-    Payload p(5000000);
+  // Kept blocks of mostly empty payloads are checked word by word, of dense ones by inflating.
+  for (size_t every : {37, 1}) {
+    SCOPED_TRACE(every == 1 ? "dense" : "sparse");
+    Payload p(5000000, every);
     const std::vector<uint8_t> flat = p.b.Flatten();
     std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
     // Block by block through the plain compressor: what a file held before.
@@ -291,6 +303,43 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
         EXPECT_TRUE(back == p.b.Flatten());
         p.cells[2500000] -= 1;
     }
+  }
+}
+
+TEST(LargeRecord, KeptWordsHoldOnlyTheirOwnBytes) {
+    std::vector<double> cells(3000000, 0.0);
+    cells[10] = 1;
+    cells[2999999] = 5e-324; // the payload's last byte
+    rootlite::WBuffer b;
+    b.String("h");
+    b.Array(cells.data(), cells.size());
+    const std::vector<uint8_t> flat = b.Flatten();
+    const size_t n = flat.size(); // one block, not a multiple of 8
+    ASSERT_NE(n % 8, 0u);
+    const auto words = rootlite::WordsOf(flat.data(), n);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->at.size(), 3u); // the string, cell 10, the last byte
+    EXPECT_TRUE(rootlite::WordsHold(*words, b, 0, n));
+    const struct {
+        const char *what;
+        size_t cell;
+        double value;
+    } changes[] = {
+        {"a kept word changed", 10, 2},
+        {"a kept word made zero", 2999999, 0},
+        {"a zero word set", 1500000, 3},
+        {"a zero word set in the last piece", 2999990, 5e-324},
+    };
+    for (const auto &c : changes) {
+        const double was = cells[c.cell];
+        cells[c.cell] = c.value;
+        EXPECT_FALSE(rootlite::WordsHold(*words, b, 0, n)) << c.what;
+        cells[c.cell] = was;
+    }
+    EXPECT_TRUE(rootlite::WordsHold(*words, b, 0, n));
+    // A dense block is not kept as words.
+    std::vector<uint8_t> dense(1 << 20, 7);
+    EXPECT_EQ(rootlite::WordsOf(dense.data(), dense.size()), nullptr);
 }
 
 TEST(LargeRecord, KeptBlockHoldsOnlyItsOwnBytes) {

@@ -30,7 +30,61 @@ uint32_t field24(const uint8_t *p) {
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
 }
 
+// The 8-byte word k of a block of n bytes, the last one padded with zeros.
+uint64_t wordAt(const uint8_t *p, size_t k, size_t n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + 8 * k, std::min<size_t>(8, n - 8 * k));
+    return w;
+}
+
 } // namespace
+
+std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n) {
+    auto w = std::make_shared<BlockWords>();
+    const size_t words = (n + 7) / 8, most = words / BlockWords::kMostOfOne;
+    constexpr size_t kRun = 512; // words: a page
+    for (size_t k0 = 0; k0 < words; k0 += kRun) {
+        const size_t k1 = std::min(words, k0 + kRun);
+        if (k1 < words) {
+            uint64_t any = 0;
+            for (size_t k = k0; k < k1; ++k)
+                any |= wordAt(block, k, n);
+            if (!any) continue;
+        }
+        for (size_t k = k0; k < k1; ++k)
+            if (const uint64_t v = wordAt(block, k, n)) {
+                if (w->at.size() == most) return nullptr; // too dense to be worth keeping
+                w->at.push_back(static_cast<uint32_t>(k));
+                w->value.push_back(v);
+            }
+    }
+    return w;
+}
+
+bool WordsHold(const BlockWords &w, const WBuffer &payload, uint64_t from, size_t n) {
+    constexpr size_t kPiece = 64 * 1024; // a multiple of 8
+    std::vector<uint8_t> buf(kPiece);
+    size_t next = 0; // the next kept word
+    for (size_t at = 0; at < n; at += kPiece) {
+        const size_t len = std::min(kPiece, n - at);
+        const size_t first = at / 8, end = (at + len + 7) / 8;
+        if (payload.ZeroRange(from + at, len)) {
+            if (next < w.at.size() && w.at[next] < end) return false;
+            continue;
+        }
+        payload.CopyRange(from + at, len, buf.data());
+        for (size_t k = first; k < end; ++k) {
+            const uint64_t v = wordAt(buf.data(), k - first, len);
+            if (next < w.at.size() && w.at[next] == k) {
+                if (v != w.value[next]) return false;
+                ++next;
+            } else if (v) {
+                return false;
+            }
+        }
+    }
+    return next == w.at.size();
+}
 
 bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n) {
     if (framed.size() <= kBlockHeader || field24(framed.data() + 6) != n ||
@@ -92,8 +146,10 @@ class LargeRecords::Job {
         }
         if (fKept && i < fKept->blocks.size()) {
             const Block &k = fKept->blocks[i];
-            if (!k.zero && k.framed && BlockHolds(*k.framed, fPayload, from, n)) {
+            if (!k.zero && k.framed &&
+                (k.words ? WordsHold(*k.words, fPayload, from, n) : BlockHolds(*k.framed, fPayload, from, n))) {
                 b.framed = k.framed;
+                b.words = k.words;
                 b.reused = true;
                 return b;
             }
@@ -106,6 +162,7 @@ class LargeRecords::Job {
             if (!fPayload.ZeroRange(from + at, len)) fPayload.CopyRange(from + at, len, stage->data + at);
         }
         b.framed = frameBlock(stage->data, n, c, out.get());
+        if (b.framed) b.words = WordsOf(stage->data, n);
         stage->Clear();
         Release(stage);
         return b;
@@ -193,8 +250,15 @@ void LargeRecords::Keep(const std::string &id, uint64_t length, const std::vecto
     if (blocks.empty()) return;
     if (fKept.size() == kKeptObjects) fKept.erase(fKept.begin());
     Kept k{id, length, blocks};
-    for (Block &b : k.blocks)
+    size_t wordBytes = 0;
+    for (Block &b : k.blocks) {
         if (b.zero) b.framed.reset(); // zero blocks are found by their bytes alone
+        if (b.words) wordBytes += b.words->at.size() * 12;
+    }
+    // Beyond that, kept blocks are checked by inflating them instead.
+    if (wordBytes > kKeptWordBytes)
+        for (Block &b : k.blocks)
+            b.words.reset();
     fKept.push_back(std::move(k));
 }
 

@@ -11,9 +11,11 @@
 //
 // An object written again unchanged (a conversion writes its histograms with Write() and
 // again with TFile::Write()) is not compressed again. The blocks of the last writes are kept;
-// a kept block is reused only after inflating it and comparing every byte with the new block,
-// so a reused block always holds exactly what compressing the new bytes would give:
-// compression is a function of the bytes and the settings, and inflation is its inverse.
+// a kept block is reused only after comparing every byte of the new block with the bytes it
+// was made from, so a reused block always holds exactly what compressing the new bytes would
+// give (compression is a function of the bytes and the settings). Those bytes are kept as
+// their non-zero 8-byte words when few (a histogram's block is mostly empty), else they are
+// found again by inflating the kept block.
 
 #include "file/Compression.h"
 
@@ -28,6 +30,13 @@ namespace rootlite {
 
 class WBuffer;
 
+// A block's bytes as its non-zero 8-byte words (the last padded with zeros), in order.
+struct BlockWords {
+    static constexpr size_t kMostOfOne = 16; // at most one word in 16 is kept
+    std::vector<uint32_t> at;
+    std::vector<uint64_t> value;
+};
+
 class LargeRecords {
   public:
     using Sink = std::function<bool(const uint8_t *, size_t)>;
@@ -35,6 +44,8 @@ class LargeRecords {
     static constexpr int kMaxStaged = 2;
     // Objects whose blocks are kept.
     static constexpr size_t kKeptObjects = 4;
+    // Bytes of non-zero words kept per object.
+    static constexpr size_t kKeptWordBytes = 8u << 20;
 
     explicit LargeRecords(int settings);
     ~LargeRecords();
@@ -57,6 +68,7 @@ class LargeRecords {
     struct Block {
         bool zero = false;
         std::shared_ptr<const std::vector<uint8_t>> framed; // header and data; null: no shrink
+        std::shared_ptr<const BlockWords> words;            // the bytes it holds, when sparse
         bool reused = false;
     };
     struct Kept {
@@ -81,6 +93,10 @@ class LargeRecords {
 
 // Whether the framed zlib block inflates to exactly the n bytes of payload from position from.
 bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n);
+// The n bytes at block as words (null when more than one word in kMostOfOne is not zero), and
+// whether the payload's n bytes from position from are exactly those.
+std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n);
+bool WordsHold(const BlockWords &w, const WBuffer &payload, uint64_t from, size_t n);
 
 } // namespace rootlite
 
