@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <csignal>
 #include <fstream>
 #include <pty.h>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -371,6 +373,51 @@ TEST(CampaignPlan, BareRunNameConvertsIntoTheFolderHere) {
     EXPECT_EQ(rows[0].at("output"), "./RootFiles/run7.root");
     EXPECT_EQ(rows[0].at("events"), std::to_string(n));
     EXPECT_TRUE(exists(dir.file("RootFiles/run7.root")));
+}
+
+// Conversions side by side share the cores: each Quindle is told how many compression
+// threads its share allows, unless the user chose ROOTLITE_WORKERS.
+TEST(CampaignOutput, ConversionsSideBySideShareTheCores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+    auto share = [&](int sideBySide) { return std::to_string(std::max(0, cores / sideBySide - 1)); };
+    struct Case {
+        const char *label;
+        int runs;
+        const char *jobs;
+        const char *preset; // ROOTLITE_WORKERS in the campaign's environment, null for none
+        std::string want;
+    } cases[] = {
+        {"one at a time: Quindle's own default", 3, "1", nullptr, "unset"},
+        {"one run however many jobs", 1, "8", nullptr, "unset"},
+        {"three side by side", 3, "8", nullptr, share(3)},
+        {"more jobs than cores", 3, "3", nullptr, share(3)},
+        {"the user's choice kept", 3, "3", "5", "5"},
+        {"the user's choice kept at one job", 2, "1", "0", "0"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"-u", "ROOTLITE_WORKERS"};
+        if (c.preset) args.push_back(std::string("ROOTLITE_WORKERS=") + c.preset);
+        const std::string fake =
+            fake_quindle(dir, "fake", "echo \"${ROOTLITE_WORKERS-unset}\" > \"$run.workers\"\nexit 1");
+        for (const std::string &a : {std::string(QUINDLE_CAMPAIGN), std::string("-q"), std::string("-j"),
+                                     std::string(c.jobs), std::string("--quindle"), fake})
+            args.push_back(a);
+        for (int i = 0; i < c.runs; ++i) {
+            args.push_back(dir.file("r" + std::to_string(i) + ".orv"));
+            ASSERT_GT(make_run(args.back(), 5, 20 + i), 0);
+        }
+        EXPECT_EQ(run_program("/usr/bin/env", args).status, 1) << c.label;
+        for (int i = 0; i < c.runs; ++i) {
+            std::ifstream in(dir.file("r" + std::to_string(i) + ".orv.workers"));
+            std::string got;
+            std::getline(in, got);
+            EXPECT_EQ(got, c.want) << c.label << ", run " << i << ", " << cores << " cores";
+        }
+    }
 }
 
 TEST(CampaignOutput, SameFilesWhateverTheParallelism) {

@@ -6,6 +6,7 @@
 #include "Campaign.h"
 #include "RootCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -61,8 +63,26 @@ void close_logs(Job &job) {
     job.out = job.err = -1;
 }
 
+// The environment each Quindle gets. Each conversion starts compression threads of its own for
+// the whole machine, so conversions running side by side would share the cores many times
+// over (and an in-order commit waits for any descheduled one): each gets its share of the
+// usable cores instead, unless the user chose ROOTLITE_WORKERS.
+std::vector<std::string> child_environment(int sideBySide) {
+    std::vector<std::string> env;
+    bool chosen = false;
+    for (char **e = environ; *e; ++e) {
+        env.emplace_back(*e);
+        chosen = chosen || std::strncmp(*e, "ROOTLITE_WORKERS=", 17) == 0;
+    }
+    if (!chosen && sideBySide > 1) {
+        const int share = usable_cores() / sideBySide - 1; // one core reads the run
+        env.push_back("ROOTLITE_WORKERS=" + std::to_string(share > 0 ? share : 0));
+    }
+    return env;
+}
+
 // Starts Quindle on the run; 0 when it could not be started (the reason is in the run).
-pid_t start(Job &job, const Options &opt) {
+pid_t start(Job &job, const Options &opt, std::vector<std::string> &env) {
     Run &r = *job.run;
     std::string why;
     if (root_complete(r.output, why)) {
@@ -87,8 +107,12 @@ pid_t start(Job &job, const Options &opt) {
     posix_spawn_file_actions_adddup2(&fa, job.err, 2);
     std::string a0 = opt.quindle, a1 = r.path, a2 = opt.extpath;
     char *argv[] = {&a0[0], &a1[0], a2.empty() ? nullptr : &a2[0], nullptr};
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, opt.quindle.c_str(), &fa, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, opt.quindle.c_str(), &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
         r.reason = "cannot start " + opt.quindle + ": " + std::strerror(rc);
@@ -225,6 +249,11 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
     std::map<pid_t, Job> running;
     size_t next = 0;
     bool stopping = false;
+    size_t pending = 0;
+    for (const Run &r : runs)
+        pending += r.status == Status::Pending;
+    std::vector<std::string> env =
+        child_environment(static_cast<int>(std::min<size_t>(pending, static_cast<size_t>(opt.jobs))));
     bar.show(0);
     for (;;) {
         while (!gStop && static_cast<int>(running.size()) < opt.jobs && next < runs.size()) {
@@ -232,7 +261,7 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
             if (r.status != Status::Pending) continue;
             Job job;
             job.run = &r;
-            if (pid_t pid = start(job, opt)) {
+            if (pid_t pid = start(job, opt, env)) {
                 running[pid] = job;
             } else {
                 close_logs(job);
