@@ -155,18 +155,9 @@ namespace rootlite {
 namespace {
 
 bool allZero(const uint8_t *p, size_t n) {
-    uint64_t acc = 0;
-    size_t i = 0;
-    // Word by word with an early exit every 4 KiB, so that a non-zero block is left quickly.
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        acc |= w;
-        if ((i & 4095) == 4088 && acc) return false;
-    }
-    for (; i < n; ++i)
-        acc |= p[i];
-    return acc == 0;
+    // Every byte equal to the first, which is zero: the library's vector compare, which stops
+    // at the first non-zero byte (and is not slowed down by coverage instrumentation).
+    return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0);
 }
 
 // The big-endian bytes [off, off + n) of an array of width-byte host values: whole values
