@@ -31,6 +31,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -97,14 +98,20 @@ void information() {
     line(kSeparator);
 }
 
-// A live count of the events done, on standard error and only for a person watching it.
+// A live count of the events done, on standard error and only for a person watching it; and
+// every tenth of a second the tick, whoever watches.
 class Progress {
   public:
-    explicit Progress(long long total) : fTotal(total), fOn(total > 0 && isatty(STDERR_FILENO)) {}
+    Progress(long long total, const std::function<void()> &tick)
+        : fTotal(total), fOn(total > 0 && isatty(STDERR_FILENO)), fTick(tick) {}
     void update(long long done) {
-        if (!fOn || (done & 1023) != 0) return;
+        if ((done & 1023) != 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - fLast < std::chrono::milliseconds(250)) return;
+        if (fTick && now - fLastTick >= std::chrono::milliseconds(100)) {
+            fLastTick = now;
+            fTick();
+        }
+        if (!fOn || now - fLast < std::chrono::milliseconds(250)) return;
         fLast = now;
         const double s = std::chrono::duration<double>(now - fStart).count();
         std::fprintf(stderr, "\r%lld / %lld events (%.0f events/s)  ", done, fTotal,
@@ -119,9 +126,11 @@ class Progress {
   private:
     long long fTotal;
     bool fOn;
+    std::function<void()> fTick;
     bool fShown = false;
     std::chrono::steady_clock::time_point fStart = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point fLast = fStart;
+    std::chrono::steady_clock::time_point fLastTick = fStart;
 };
 
 
@@ -257,6 +266,7 @@ struct EventCounts {
 // One "EventInfo" entry and the histogram fills per event. Returns the number of events
 // converted: fewer than NEvents when one could not be read.
 long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<double> &PedByGain,
+                         const std::function<void()> &tick,
                          Histograms &h) {
     int n = 0;
     std::vector<unsigned short> ADC(256);
@@ -295,7 +305,7 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
                                   file && file->GetCompressionWorkers() > 0);
     long long done = NEvents;
     {
-        Progress progress(NEvents);
+        Progress progress(NEvents, tick);
         for (long long e = 0; e < NEvents; ++e) {
             // The count said it is there: anything else is a read error or a changed file.
             if (a.read_event() != 0) {
@@ -389,13 +399,14 @@ Outcome convert(const char *datafile, const char *extpath) {
     if (failure.empty()) {
         header.NEvents = static_cast<int>(nevents);
         fill_header(a, header_tree, header, h);
-        done = convert_events(a, nevents, header.PedByGain, h);
+        done = convert_events(a, nevents, header.PedByGain, [&output] { output.write_back(); }, h);
         if (done < nevents)
             failure = std::string("data file ") + datafile + ": event " + std::to_string(done + 1) +
                       " of " + std::to_string(nevents) + " could not be read";
     }
     const bool cut_short = a.cut_short();
     a.close();
+    output.write_back(); // the last events' baskets, while the histograms are written
     const bool written = write_file(f, h);
     delete f;
     if (failure.empty() && !written) failure = rootfile + " could not be written completely";

@@ -102,6 +102,11 @@ bool SafeOutput::create(const std::string &final_path, std::string &error) {
     return true;
 }
 
+void SafeOutput::write_back() const {
+    // Errors, if any, show at the fsync.
+    if (_sync >= 0) ::sync_file_range(_sync, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SafeOutput::commit(bool replace, std::string &error) {
     _fd = -1;
     if (_temp.empty() || _sync < 0) {

@@ -22,6 +22,10 @@ class SafeOutput {
     // The descriptor to write into; the writer owns it and closes it.
     int fd() const { return _fd; }
     const std::string &temp_path() const { return _temp; }
+    // Has the system start writing out what was written so far, without waiting for it:
+    // called now and then while the file grows, the flush at commit waits for the last part
+    // only instead of the whole file.
+    void write_back() const;
 
     // After the writer closed its descriptor: flushes the file to the disk and gives it the
     // final name, replacing a file there only when replace is set. False with the reason.
