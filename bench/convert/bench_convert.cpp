@@ -95,6 +95,7 @@ int scale(const std::string &tool, const bench::ScratchFolder &tmp) {
         std::vector<double> times;
         for (int r = 0; r < 2; ++r) {
             double s = 0, peak = 0;
+            std::remove(root_file_of(run).c_str());
             if (!spawn({tool, run}, "/dev/null", "", s, peak)) return 1;
             times.push_back(s);
         }
@@ -135,9 +136,13 @@ int main(int argc, char **argv) {
     std::vector<double> single, fast, peaks, read, fills, comp, zlib;
     for (int r = 0; r < repeats; ++r) {
         double s = 0, peak = 0, fs = 0, fp = 0;
+        // Each conversion makes a new file: replacing the last one would add the time the
+        // file system takes to free its blocks.
+        std::remove(rootfile.c_str());
         if (!spawn({tool, run}, "/dev/null", "0", s, peak)) return 1;
         single.push_back(s);
         peaks.push_back(peak);
+        std::remove(rootfile.c_str());
         if (!spawn({tool, run}, "/dev/null", "", s, peak)) return 1;
         fast.push_back(s);
         peaks.push_back(peak);
@@ -158,6 +163,7 @@ int main(int argc, char **argv) {
                 "compressor %s; median of %d\n",
                 events, mb, rootlite::UsableCpus(), rootlite::CompressionWorkers(),
                 rootlite::CompressionLibrary(), repeats);
+    std::printf("  (each conversion into a new file, the previous one removed beforehand)\n");
     std::printf("  single-threaded: %6.2f s (%.0f events/s)\n", t1, events / t1);
     std::printf("  default:         %6.2f s (%.0f events/s, %.1f MB/s)\n", tn, events / tn,
                 mb / tn);
