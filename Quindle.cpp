@@ -263,11 +263,11 @@ struct EventCounts {
     }
 };
 
-// One "EventInfo" entry and the histogram fills per event. Returns the number of events
-// converted: fewer than NEvents when one could not be read.
+// One "EventInfo" entry and the histogram fills per event; tick is called now and then while
+// the run is read. Returns the number of events converted: fewer than NEvents when one could
+// not be read.
 long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<double> &PedByGain,
-                         const std::function<void()> &tick,
-                         Histograms &h) {
+                         const std::function<void()> &tick, Histograms &h) {
     int n = 0;
     std::vector<unsigned short> ADC(256);
     double TDCTime = 0, Temp = 0;

@@ -6,7 +6,7 @@
 // The updated file holds every key of the copy, in order, and the added one after them; every
 // earlier object reads the same in both files, and the added one has the expected fields.
 import { existsSync, readFileSync } from 'node:fs';
-import { loadJsroot, fail, get, same, describe, finish } from './common.mjs';
+import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish } from './common.mjs';
 
 const [file, expectPath] = process.argv.slice(2);
 if (!existsSync(expectPath)) {
@@ -14,17 +14,8 @@ if (!existsSync(expectPath)) {
     process.exit(77);
 }
 const expect = JSON.parse(readFileSync(expectPath, 'utf8'));
-const { openFile, treeProcess, TSelector } = await loadJsroot();
-
-async function open(path) {
-    try {
-        return await openFile(path);
-    } catch (e) {
-        fail(`openFile ${path}: ${e}`);
-        finish(file);
-    }
-}
-const before = await open(expect.before), after = await open(file);
+const jsroot = await loadJsroot();
+const before = await openOrFinish(jsroot, expect.before, file), after = await openOrFinish(jsroot, file, file);
 
 const keysOf = f => f.fKeys.filter(k => k.fName !== 'StreamerInfo' || k.fClassName !== 'TList');
 const old = keysOf(before), now = keysOf(after);
@@ -38,18 +29,6 @@ const [name, cycle, cls, title] = expect.added;
 const last = now[now.length - 1];
 if (!last || last.fName !== name || last.fCycle !== cycle || last.fClassName !== cls || last.fTitle !== title)
     fail(`last key ${last?.fName};${last?.fCycle} ${last?.fClassName} "${last?.fTitle}", expected ${name};${cycle} ${cls} "${title}"`);
-
-// Plain data of an object, cycles and references cut.
-function plain(v, seen = new Set()) {
-    if (ArrayBuffer.isView(v)) return Array.from(v);
-    if (v === null || typeof v !== 'object') return v;
-    if (seen.has(v)) return '<ref>';
-    seen.add(v);
-    if (Array.isArray(v)) return v.map(x => plain(x, seen));
-    const out = {};
-    for (const k of Object.keys(v).sort()) if (typeof v[k] !== 'function') out[k] = plain(v[k], seen);
-    return out;
-}
 
 let compared = 0;
 for (const k of old) {
@@ -72,19 +51,8 @@ for (const k of old) {
 }
 
 // Every entry of the trees, from both files.
-async function entries(tree) {
-    const names = tree.fBranches.arr.map(b => b.fName);
-    const sel = new TSelector();
-    for (const n of names) sel.addBranch(n);
-    const rows = [];
-    sel.Process = function () {
-        rows.push(JSON.stringify(names.map(n => plain(this.tgtobj[n]))));
-    };
-    await treeProcess(tree, sel);
-    return rows;
-}
 for (const t of expect.trees) {
-    const a = await entries(await before.readObject(t)), b = await entries(await after.readObject(t));
+    const a = await treeRows(jsroot, await before.readObject(t)), b = await treeRows(jsroot, await after.readObject(t));
     if (a.length === 0) fail(`${t}: no entries`);
     if (a.length !== b.length) fail(`${t}: ${b.length} entries after the update, ${a.length} before`);
     const diff = a.findIndex((row, i) => row !== b[i]);

@@ -7,7 +7,7 @@
 // Every key of BEFORE, in every directory, is still there with its class and title and reads
 // the same (trees entry by entry); the keys AFTER has beyond those are exactly the added ones.
 import { existsSync, readFileSync } from 'node:fs';
-import { loadJsroot, fail, get, same, describe, finish } from './common.mjs';
+import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish } from './common.mjs';
 
 const [beforePath, afterPath, expectPath, name] = process.argv.slice(2);
 if (!existsSync(afterPath)) {
@@ -19,17 +19,9 @@ if (!expect) {
     fail(`${expectPath} has nothing for ${name}`);
     finish(afterPath);
 }
-const { openFile, treeProcess, TSelector } = await loadJsroot();
-
-async function open(path) {
-    try {
-        return await openFile(path);
-    } catch (e) {
-        fail(`openFile ${path}: ${e}`);
-        finish(afterPath);
-    }
-}
-const before = await open(beforePath), after = await open(afterPath);
+const jsroot = await loadJsroot();
+const before = await openOrFinish(jsroot, beforePath, afterPath);
+const after = await openOrFinish(jsroot, afterPath, afterPath);
 
 const isDir = k => k.fClassName === 'TDirectory' || k.fClassName === 'TDirectoryFile';
 
@@ -49,29 +41,6 @@ async function allKeys(file) {
     }
     await walk('', file.fKeys);
     return out;
-}
-
-// Plain data of an object, cycles and references cut.
-function plain(v, seen = new Set()) {
-    if (ArrayBuffer.isView(v)) return Array.from(v);
-    if (v === null || typeof v !== 'object') return v;
-    if (seen.has(v)) return '<ref>';
-    seen.add(v);
-    if (Array.isArray(v)) return v.map(x => plain(x, seen));
-    const out = {};
-    for (const k of Object.keys(v).sort()) if (typeof v[k] !== 'function') out[k] = plain(v[k], seen);
-    return out;
-}
-
-async function entries(tree, names = tree.fBranches.arr.map(b => b.fName)) {
-    const sel = new TSelector();
-    for (const n of names) sel.addBranch(n);
-    const rows = [];
-    sel.Process = function () {
-        rows.push(JSON.stringify(names.map(n => plain(this.tgtobj[n]))));
-    };
-    await treeProcess(tree, sel);
-    return rows;
 }
 
 const old = await allKeys(before), now = await allKeys(after);
@@ -100,7 +69,7 @@ for (const [what, k] of old) {
     if (k.fClassName === 'TTree' && (a.fEntries !== b.fEntries || a.fEntries === 0)) {
         if (a.fEntries !== b.fEntries) fail(`${what}: ${b.fEntries} entries after the update, ${a.fEntries} before`);
     } else if (k.fClassName === 'TTree') {
-        const ra = await entries(a), rb = await entries(b);
+        const ra = await treeRows(jsroot, a), rb = await treeRows(jsroot, b);
         if (ra.length !== rb.length) fail(`${what}: ${rb.length} entries after the update, ${ra.length} before`);
         const diff = ra.findIndex((row, i) => row !== rb[i]);
         if (diff >= 0) fail(`${what}: entry ${diff} differs after the update`);
@@ -134,7 +103,7 @@ for (const e of expect.entries ?? []) {
         fail(`${e.read}: not read`);
         continue;
     }
-    const rows = (await entries(tree, [e.branch])).map(r => JSON.parse(r)[0]);
+    const rows = (await treeRows(jsroot, tree, [e.branch])).map(r => JSON.parse(r)[0]);
     if (!same(rows, e.values)) fail(`${e.read}: ${e.branch} = ${describe(rows)}, expected ${describe(e.values)}`);
 }
 if (compared === 0) fail('no earlier object compared');

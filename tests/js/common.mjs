@@ -63,6 +63,40 @@ export function describe(v) {
     return s && s.length > 300 ? s.slice(0, 300) + '...' : s;
 }
 
+// Plain data of an object, cycles and references cut, for comparing two reads of it.
+export function plain(v, seen = new Set()) {
+    if (ArrayBuffer.isView(v)) return Array.from(v);
+    if (v === null || typeof v !== 'object') return v;
+    if (seen.has(v)) return '<ref>';
+    seen.add(v);
+    if (Array.isArray(v)) return v.map(x => plain(x, seen));
+    const out = {};
+    for (const k of Object.keys(v).sort()) if (typeof v[k] !== 'function') out[k] = plain(v[k], seen);
+    return out;
+}
+
+// Every entry of a tree as one JSON text per entry of the given branches (all by default).
+export async function treeRows(jsroot, tree, names = tree.fBranches.arr.map(b => b.fName)) {
+    const sel = new jsroot.TSelector();
+    for (const n of names) sel.addBranch(n);
+    const rows = [];
+    sel.Process = function () {
+        rows.push(JSON.stringify(names.map(n => plain(this.tgtobj[n]))));
+    };
+    await jsroot.treeProcess(tree, sel);
+    return rows;
+}
+
+// Opens a file, or ends the check (as failed, naming what) when JSROOT cannot.
+export async function openOrFinish(jsroot, path, what) {
+    try {
+        return await jsroot.openFile(path);
+    } catch (e) {
+        fail(`openFile ${path}: ${e}`);
+        finish(what);
+    }
+}
+
 // Ends the check: any console message or problem fails it.
 export function finish(what) {
     if (seen.length) fail(`JSROOT printed ${seen.length} message(s)`);

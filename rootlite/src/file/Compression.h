@@ -40,6 +40,13 @@ const char *CompressionLibrary();
 constexpr size_t kMaxBlock = 0xFFFFFF;
 constexpr size_t kBlockHeader = 9;
 
+// A block header's compressed and uncompressed sizes.
+inline size_t BlockField24(const uint8_t *p) {
+    return p[0] | (size_t(p[1]) << 8) | (size_t(p[2]) << 16);
+}
+inline size_t BlockCompressedSize(const uint8_t *header) { return BlockField24(header + 3); }
+inline size_t BlockUncompressedSize(const uint8_t *header) { return BlockField24(header + 6); }
+
 // Payloads of several blocks: LargeRecord.h.
 
 // The same for a contiguous buffer into dst (capacity cap, at least n for any chance): the

@@ -1,5 +1,7 @@
 #include "file/Decompress.h"
 
+#include "file/Compression.h"
+
 #include <zlib.h>
 
 #ifdef ROOTLITE_HAVE_ZSTD
@@ -17,8 +19,6 @@
 namespace rootlite {
 
 namespace {
-
-constexpr size_t kHeader = 9;
 
 bool Inflate(const uint8_t *src, size_t n, uint8_t *dst, size_t want) {
     z_stream z{};
@@ -117,21 +117,21 @@ bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<
     std::vector<uint8_t> buf;
     size_t in = 0, done = 0;
     while (done < objlen) {
-        if (n - in < kHeader) {
+        if (n - in < kBlockHeader) {
             error = "compressed payload cut short";
             return false;
         }
         const uint8_t *h = src + in;
-        const size_t csize = h[3] | (h[4] << 8) | (size_t(h[5]) << 16);
-        const size_t usize = h[6] | (h[7] << 8) | (size_t(h[8]) << 16);
-        if (csize > n - in - kHeader || usize > objlen - done || usize == 0) {
+        const size_t csize = BlockCompressedSize(h);
+        const size_t usize = BlockUncompressedSize(h);
+        if (csize > n - in - kBlockHeader || usize > objlen - done || usize == 0) {
             error = "compression block sizes do not fit the record";
             return false;
         }
         const char tag[2] = {char(h[0]), char(h[1])};
         buf.resize(done + usize);
-        if (!Block(tag, h + kHeader, csize, buf.data() + done, usize, error)) return false;
-        in += kHeader + csize;
+        if (!Block(tag, h + kBlockHeader, csize, buf.data() + done, usize, error)) return false;
+        in += kBlockHeader + csize;
         done += usize;
     }
     out.swap(buf);

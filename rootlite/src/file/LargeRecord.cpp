@@ -26,10 +26,6 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
     return std::make_shared<const std::vector<uint8_t>>(out, out + got);
 }
 
-uint32_t field24(const uint8_t *p) {
-    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-}
-
 // The 8-byte word k of a block of n bytes, the last one padded with zeros.
 uint64_t wordAt(const uint8_t *p, size_t k, size_t n) {
     uint64_t w = 0;
@@ -87,8 +83,8 @@ bool WordsHold(const BlockWords &w, const WBuffer &payload, uint64_t from, size_
 }
 
 bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n) {
-    if (framed.size() <= kBlockHeader || field24(framed.data() + 6) != n ||
-        field24(framed.data() + 3) != framed.size() - kBlockHeader)
+    if (framed.size() <= kBlockHeader || BlockUncompressedSize(framed.data()) != n ||
+        BlockCompressedSize(framed.data()) != framed.size() - kBlockHeader)
         return false;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);

@@ -217,7 +217,6 @@ void TCanvas::Draw(Option_t *) {
     Modified();
 }
 
-
 void TPad::Range(Double_t x1, Double_t y1, Double_t x2, Double_t y2) {
     fX1 = x1;
     fY1 = y1;
