@@ -227,6 +227,30 @@ bool inflate_all(const std::vector<uint8_t> &framed, std::vector<uint8_t> &out) 
     return true;
 }
 
+// A block as one call of a library makes it: mostly empty blocks (at most one 8-byte word in
+// 16 not zero, not all zero) by zlib's compress2, others by the file's compressor.
+void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
+    size_t nonzero = 0;
+    for (size_t k = 0; k < n; k += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + k, std::min<size_t>(8, n - k));
+        nonzero += w != 0;
+    }
+    if (nonzero == 0 || nonzero > (n + 7) / 8 / 16) {
+        std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
+        ASSERT_TRUE(rootlite::CompressBytes(p, n, *c, out));
+        return;
+    }
+    uLongf len = compressBound(n);
+    std::vector<uint8_t> z(len);
+    ASSERT_EQ(compress2(z.data(), &len, p, n, 1), Z_OK);
+    const uint8_t h[9] = {'Z', 'L', 8,
+                          uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
+                          uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)};
+    out.insert(out.end(), h, h + 9);
+    out.insert(out.end(), z.begin(), z.begin() + static_cast<long>(len));
+}
+
 } // namespace
 
 TEST(LargeRecord, RangesAreThePayloadsBytes) {
@@ -270,12 +294,10 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
     SCOPED_TRACE(every == 1 ? "dense" : "sparse");
     Payload p(5000000, every);
     const std::vector<uint8_t> flat = p.b.Flatten();
-    std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
-    // Block by block through the plain compressor: what a file held before.
+    // Block by block, each by one call of its library (the sparse payload ends in a dense block).
     std::vector<uint8_t> plain;
     for (size_t at = 0; at < flat.size(); at += rootlite::kMaxBlock)
-        ASSERT_TRUE(rootlite::CompressBytes(flat.data() + at, std::min(rootlite::kMaxBlock, flat.size() - at),
-                                            *c, plain));
+        plain_block(flat.data() + at, std::min(rootlite::kMaxBlock, flat.size() - at), plain);
     for (int workers : {0, 1, 4}) {
         rootlite::LargeRecords large(101);
         std::vector<uint8_t> framed;

@@ -109,10 +109,10 @@ class LibdeflateCompressor : public DeflateCompressor {
 };
 #endif
 
-void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize) {
-    h[0] = static_cast<uint8_t>(c.Tag()[0]);
-    h[1] = static_cast<uint8_t>(c.Tag()[1]);
-    h[2] = c.Method();
+void frame(uint8_t *h, const char *tag, uint8_t method, size_t csize, size_t usize) {
+    h[0] = static_cast<uint8_t>(tag[0]);
+    h[1] = static_cast<uint8_t>(tag[1]);
+    h[2] = method;
     h[3] = static_cast<uint8_t>(csize);
     h[4] = static_cast<uint8_t>(csize >> 8);
     h[5] = static_cast<uint8_t>(csize >> 16);
@@ -122,6 +122,10 @@ void frame(uint8_t *h, const Compressor &c, size_t csize, size_t usize) {
 }
 
 } // namespace
+
+void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize) {
+    frame(header, "ZL", Z_DEFLATED, csize, usize);
+}
 
 std::unique_ptr<Compressor> MakeCompressor(int settings) {
     const int level = settings % 100;
@@ -150,7 +154,7 @@ size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, s
         const size_t csize =
             c.Compress(src + done, len, dst + at + kBlockHeader, len - kBlockHeader - 1);
         if (csize == 0) return 0;
-        frame(dst + at, c, csize, len);
+        frame(dst + at, c.Tag(), c.Method(), csize, len);
         at += kBlockHeader + csize;
         done += len;
     }

@@ -47,6 +47,9 @@ inline size_t BlockField24(const uint8_t *p) {
 inline size_t BlockCompressedSize(const uint8_t *header) { return BlockField24(header + 3); }
 inline size_t BlockUncompressedSize(const uint8_t *header) { return BlockField24(header + 6); }
 
+// Writes the header of a zlib block ("ZL", method 8) of csize compressed bytes for usize.
+void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize);
+
 // Payloads of several blocks: LargeRecord.h.
 
 // The same for a contiguous buffer into dst (capacity cap, at least n for any chance): the

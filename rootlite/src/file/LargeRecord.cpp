@@ -26,6 +26,57 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
     return std::make_shared<const std::vector<uint8_t>>(out, out + got);
 }
 
+// Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged,
+// and on such bytes zlib is the faster (a conversion's TH2D block: 25 ms, libdeflate 49 ms).
+// zlib's output does not depend on how its input is cut, so a block is what one call makes.
+class PieceDeflater {
+  public:
+    explicit PieceDeflater(int settings) {
+        const int level = std::min(9, std::max(1, settings % 100));
+        std::memset(&fStream, 0, sizeof fStream);
+        fReady = deflateInit2(&fStream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~PieceDeflater() {
+        if (fReady) deflateEnd(&fStream);
+    }
+    PieceDeflater(const PieceDeflater &) = delete;
+    PieceDeflater &operator=(const PieceDeflater &) = delete;
+
+    // The framed block of the payload's n bytes from position from, or null when it does not
+    // shrink; zeros: a piece of zeros, out: room for a block.
+    Bytes Frame(const WBuffer &payload, uint64_t from, size_t n, const uint8_t *zeros, uint8_t *out) {
+        if (!fReady || n <= kBlockHeader || deflateReset(&fStream) != Z_OK) return nullptr;
+        fPiece.resize(kPiece);
+        fStream.next_out = out + kBlockHeader;
+        fStream.avail_out = static_cast<uInt>(n - kBlockHeader - 1); // as CompressInto's rule
+        int rc = Z_OK;
+        for (size_t at = 0; at < n && rc == Z_OK; at += kPiece) {
+            const size_t len = std::min(kPiece, n - at);
+            const uint8_t *in = zeros;
+            if (!payload.ZeroRange(from + at, len)) {
+                payload.CopyRange(from + at, len, fPiece.data());
+                in = fPiece.data();
+            }
+            fStream.next_in = const_cast<Bytef *>(in);
+            fStream.avail_in = static_cast<uInt>(len);
+            const bool last = at + len == n;
+            rc = deflate(&fStream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (!last && (rc == Z_OK && fStream.avail_in != 0)) rc = Z_BUF_ERROR; // out is full
+        }
+        if (rc != Z_STREAM_END) return nullptr;
+        const size_t csize = fStream.total_out;
+        WriteBlockHeader(out, csize, n);
+        return std::make_shared<const std::vector<uint8_t>>(out, out + kBlockHeader + csize);
+    }
+
+    static constexpr size_t kPiece = 64 * 1024;
+
+  private:
+    z_stream fStream;
+    bool fReady = false;
+    std::vector<uint8_t> fPiece;
+};
+
 // The 8-byte word k of a block of n bytes, the last one padded with zeros.
 uint64_t wordAt(const uint8_t *p, size_t k, size_t n) {
     uint64_t w = 0;
@@ -35,24 +86,46 @@ uint64_t wordAt(const uint8_t *p, size_t k, size_t n) {
 
 } // namespace
 
+namespace {
+
+// Adds the non-zero words of the len bytes at p, word first onwards of a block of n bytes, to w;
+// false once they are more than most.
+bool addWords(BlockWords &w, const uint8_t *p, size_t len, size_t first, size_t most) {
+    const size_t end = first + (len + 7) / 8;
+    for (size_t k = first; k < end; ++k)
+        if (const uint64_t v = wordAt(p, k - first, len)) {
+            if (w.at.size() == most) return false; // too dense to be worth keeping
+            w.at.push_back(static_cast<uint32_t>(k));
+            w.value.push_back(v);
+        }
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n) {
     auto w = std::make_shared<BlockWords>();
-    const size_t words = (n + 7) / 8, most = words / BlockWords::kMostOfOne;
-    constexpr size_t kRun = 512; // words: a page
-    for (size_t k0 = 0; k0 < words; k0 += kRun) {
-        const size_t k1 = std::min(words, k0 + kRun);
-        if (k1 < words) {
-            uint64_t any = 0;
-            for (size_t k = k0; k < k1; ++k)
-                any |= wordAt(block, k, n);
-            if (!any) continue;
-        }
-        for (size_t k = k0; k < k1; ++k)
-            if (const uint64_t v = wordAt(block, k, n)) {
-                if (w->at.size() == most) return nullptr; // too dense to be worth keeping
-                w->at.push_back(static_cast<uint32_t>(k));
-                w->value.push_back(v);
-            }
+    const size_t most = (n + 7) / 8 / BlockWords::kMostOfOne;
+    constexpr size_t kRun = 4096; // bytes: a page
+    for (size_t at = 0; at < n; at += kRun) {
+        const size_t len = std::min(kRun, n - at);
+        if (len == kRun && block[at] == 0 && std::memcmp(block + at, block + at + 1, len - 1) == 0) continue;
+        if (!addWords(*w, block + at, len, at / 8, most)) return nullptr;
+    }
+    return w;
+}
+
+std::shared_ptr<const BlockWords> WordsIn(const WBuffer &payload, uint64_t from, size_t n) {
+    auto w = std::make_shared<BlockWords>();
+    const size_t most = (n + 7) / 8 / BlockWords::kMostOfOne;
+    constexpr size_t kPiece = 64 * 1024; // a multiple of 8
+    std::vector<uint8_t> buf;
+    for (size_t at = 0; at < n; at += kPiece) {
+        const size_t len = std::min(kPiece, n - at);
+        if (payload.ZeroRange(from + at, len)) continue;
+        buf.resize(kPiece);
+        payload.CopyRange(from + at, len, buf.data());
+        if (!addWords(*w, buf.data(), len, at / 8, most)) return nullptr;
     }
     return w;
 }
@@ -130,14 +203,23 @@ class LargeRecords::Job {
 
     size_t Count() const { return fCount; }
 
-    // Block i, made with c; out is this thread's output buffer, allocated on first use.
-    Block Make(size_t i, Compressor &c, std::unique_ptr<uint8_t[]> &out) {
+    // What a thread makes blocks with: the file's compressor for dense blocks, zlib in pieces
+    // for mostly empty ones, and room for one block, allocated on first use.
+    struct Tools {
+        Compressor &c;
+        PieceDeflater pieces;
+        std::unique_ptr<uint8_t[]> out;
+        Tools(Compressor &c, int settings) : c(c), pieces(settings) {}
+    };
+
+    // Block i.
+    Block Make(size_t i, Tools &t) {
         const uint64_t from = static_cast<uint64_t>(i) * kMaxBlock;
         const size_t n = static_cast<size_t>(std::min<uint64_t>(kMaxBlock, fPayload.Length() - from));
         Block b;
         if (fPayload.ZeroRange(from, n)) {
             b.zero = true;
-            b.framed = fOwner.ZeroBlock(n, c);
+            b.framed = fOwner.ZeroBlock(n, t.c);
             return b;
         }
         if (fKept && i < fKept->blocks.size()) {
@@ -150,15 +232,19 @@ class LargeRecords::Job {
                 return b;
             }
         }
-        if (!out) out.reset(new uint8_t[kMaxBlock]); // never zero-filled
+        if (!t.out) t.out.reset(new uint8_t[kMaxBlock]); // never zero-filled
+        if (auto words = WordsIn(fPayload, from, n)) {
+            b.framed = t.pieces.Frame(fPayload, from, n, fOwner.Zeros(), t.out.get());
+            if (b.framed) b.words = std::move(words);
+            return b;
+        }
         Stage *stage = Acquire();
         // The stage reads as zeros: only its pages that receive non-zero bytes become resident.
         for (size_t at = 0; at < n; at += kPage) {
             const size_t len = std::min(kPage, n - at);
             if (!fPayload.ZeroRange(from + at, len)) fPayload.CopyRange(from + at, len, stage->data + at);
         }
-        b.framed = frameBlock(stage->data, n, c, out.get());
-        if (b.framed) b.words = WordsOf(stage->data, n);
+        b.framed = frameBlock(stage->data, n, t.c, t.out.get());
         stage->Clear();
         Release(stage);
         return b;
@@ -221,13 +307,23 @@ LargeRecords::~LargeRecords() {
     std::free(fZeros);
 }
 
+const uint8_t *LargeRecords::Zeros() {
+    std::lock_guard<std::mutex> lock(fZeroMutex);
+    return ZerosLocked();
+}
+
+const uint8_t *LargeRecords::ZerosLocked() {
+    // calloc'd and only ever read: its pages stay the kernel's shared zero page.
+    if (!fZeros) fZeros = static_cast<uint8_t *>(std::calloc(kMaxBlock, 1));
+    if (!fZeros) throw std::bad_alloc();
+    return fZeros;
+}
+
 Bytes LargeRecords::ZeroBlock(size_t n, Compressor &c) {
     std::lock_guard<std::mutex> lock(fZeroMutex);
     for (const auto &z : fZeroBlocks)
         if (z.first == n) return z.second;
-    // calloc'd and only ever read: its pages stay the kernel's shared zero page.
-    if (!fZeros) fZeros = static_cast<uint8_t *>(std::calloc(kMaxBlock, 1));
-    if (!fZeros) throw std::bad_alloc();
+    ZerosLocked();
     std::unique_ptr<uint8_t[]> out(new uint8_t[n]);
     Bytes framed = frameBlock(fZeros, n, c, out.get());
     fZeroBlocks.emplace_back(n, framed);
@@ -275,9 +371,9 @@ bool LargeRecords::Compress(const std::string &id, const WBuffer &payload, int w
     };
     const size_t threads = std::min(static_cast<size_t>(std::max(workers, 0)), count);
     if (threads == 0) {
-        std::unique_ptr<uint8_t[]> out;
+        Job::Tools tools(*fCompressor, fSettings);
         for (size_t i = 0; i < count && ok; ++i) {
-            blocks[i] = job.Make(i, *fCompressor, out);
+            blocks[i] = job.Make(i, tools);
             take(blocks[i]);
         }
     } else {
@@ -290,9 +386,9 @@ bool LargeRecords::Compress(const std::string &id, const WBuffer &payload, int w
         for (size_t t = 0; t < threads; ++t)
             pool.emplace_back([&] {
                 const std::unique_ptr<Compressor> c = MakeCompressor(fSettings);
-                std::unique_ptr<uint8_t[]> out;
+                Job::Tools tools(*c, fSettings);
                 for (size_t i; !stop && (i = next++) < count;) {
-                    Block b = job.Make(i, *c, out);
+                    Block b = job.Make(i, tools);
                     std::lock_guard<std::mutex> lock(m);
                     blocks[i] = std::move(b);
                     ready[i] = 1;

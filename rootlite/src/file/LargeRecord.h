@@ -6,8 +6,9 @@
 // Each block is compressed on its own (Compression.h), so blocks can be made on several threads
 // and handed to the file in order: the bytes are those of one thread, whatever the number.
 // Blocks are read from the payload in place (WBuffer::CopyRange): an all-zero block is never
-// copied, and only a block that must really be compressed is staged, in one of at most
-// kMaxStaged buffers of one block each.
+// copied; a mostly empty one (at most one 8-byte word in kMostOfOne not zero) goes to zlib in
+// small pieces; only a dense block is staged, in one of at most kMaxStaged buffers of one block
+// each, for the file's compressor.
 //
 // An object written again unchanged (a conversion writes its histograms with Write() and
 // again with TFile::Write()) is not compressed again. The blocks of the last writes are kept;
@@ -81,6 +82,8 @@ class LargeRecords {
     class Job;
 
     std::shared_ptr<const std::vector<uint8_t>> ZeroBlock(size_t n, Compressor &c);
+    const uint8_t *Zeros();       // a block's worth, read only
+    const uint8_t *ZerosLocked(); // the same, under fZeroMutex
     const Kept *Find(const std::string &id, uint64_t length) const;
     void Keep(const std::string &id, uint64_t length, const std::vector<Block> &blocks);
 
@@ -95,9 +98,10 @@ class LargeRecords {
 
 // Whether the framed zlib block inflates to exactly the n bytes of payload from position from.
 bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n);
-// The n bytes at block as words (null when more than one word in kMostOfOne is not zero), and
-// whether the payload's n bytes from position from are exactly those.
+// The n bytes at block as words (null when more than one word in kMostOfOne is not zero), the
+// same for the payload's n bytes from position from, and whether those are exactly w.
 std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n);
+std::shared_ptr<const BlockWords> WordsIn(const WBuffer &payload, uint64_t from, size_t n);
 bool WordsHold(const BlockWords &w, const WBuffer &payload, uint64_t from, size_t n);
 
 } // namespace rootlite
