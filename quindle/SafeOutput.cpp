@@ -102,9 +102,48 @@ bool SafeOutput::create(const std::string &final_path, std::string &error) {
     return true;
 }
 
-void SafeOutput::write_back() const {
+void SafeOutput::write_back() {
+    if (_flusher.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _wanted = true;
+        }
+        _wake.notify_one();
+        return;
+    }
     // Errors, if any, show at the fsync.
     if (_sync >= 0) ::sync_file_range(_sync, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void SafeOutput::flush_in_background() {
+    if (_sync < 0 || _flusher.joinable()) return;
+    _stop = _wanted = false;
+    _flusher = std::thread(&SafeOutput::flush_loop, this);
+}
+
+void SafeOutput::flush_loop() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _wanted || _stop; });
+        if (_stop) return;
+        _wanted = false;
+        lock.unlock();
+        const int rc = ::fdatasync(_sync);
+        const int err = errno;
+        lock.lock();
+        if (rc != 0 && _flush_errno == 0) _flush_errno = err;
+    }
+}
+
+// A flush asked for but not begun is left to the one at commit.
+void SafeOutput::stop_flushing() {
+    if (!_flusher.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_one();
+    _flusher.join();
 }
 
 bool SafeOutput::commit(bool replace, std::string &error) {
@@ -113,8 +152,13 @@ bool SafeOutput::commit(bool replace, std::string &error) {
         error = "no file to commit";
         return false;
     }
-    const bool synced = ::fsync(_sync) == 0;
-    const int sync_errno = errno;
+    stop_flushing();
+    bool synced = ::fsync(_sync) == 0;
+    int sync_errno = errno;
+    if (synced && _flush_errno != 0) {
+        synced = false;
+        sync_errno = _flush_errno;
+    }
     const bool closed = ::close(_sync) == 0;
     _sync = -1;
     if (!synced || !closed) {
@@ -156,6 +200,8 @@ bool SafeOutput::commit(bool replace, std::string &error) {
 }
 
 void SafeOutput::discard() {
+    stop_flushing();
+    _flush_errno = 0;
     SignalsHeld held;
     if (_sync >= 0) ::close(_sync);
     _sync = -1;

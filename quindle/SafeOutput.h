@@ -1,7 +1,10 @@
 #ifndef QUINDLE_SafeOutput
 #define QUINDLE_SafeOutput
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace quindle {
 
@@ -25,7 +28,10 @@ class SafeOutput {
     // Has the system start writing out what was written so far, without waiting for it:
     // called now and then while the file grows, the flush at commit waits for the last part
     // only instead of the whole file.
-    void write_back() const;
+    void write_back();
+    // From now on write_back flushes to the disk on a thread of this object's, so that the
+    // flush at commit, which waits for the disk's own cache too, has little left to do.
+    void flush_in_background();
 
     // After the writer closed its descriptor: flushes the file to the disk and gives it the
     // final name, replacing a file there only when replace is set. False with the reason.
@@ -34,9 +40,19 @@ class SafeOutput {
     void discard();
 
   private:
+    void flush_loop();
+    void stop_flushing();
+
     std::string _final, _temp;
     int _fd = -1;   // handed to the writer
     int _sync = -1; // our own duplicate, for the flush after the writer closed
+    std::thread _flusher;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _wanted = false, _stop = false;
+    // The first error of a flush in the background: the system reports an error once, so
+    // the flush at commit would not see it again.
+    int _flush_errno = 0;
 };
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file of a conversion

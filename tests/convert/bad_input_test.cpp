@@ -607,6 +607,30 @@ TEST(ReadError, WhileCountingAndWhileConverting) {
     }
 }
 
+// The ROOT file is flushed on another thread while it grows; the system reports a lost write to
+// one flush only, so an error there must fail the conversion even though the last flush passes.
+TEST(FlushError, SeenWhileTheFileGrowsFailsTheConversion) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string run = tmp.file("run.orv"), root = tmp.file("RootFiles/run.root");
+    make_run(run, 400000); // converts for more than the tenth of a second between flushes
+    mkdir(tmp.file("RootFiles").c_str(), 0777);
+    ASSERT_TRUE(write_file(root, kOld));
+    const std::string mark = tmp.file("flushes");
+    const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, {},
+                            {std::string("LD_PRELOAD=") + QUINDLE_FAILING_READ,
+                             "QUINDLE_TEST_FAIL_FLUSH=" + tmp.file("RootFiles"),
+                             "QUINDLE_TEST_FLUSH_MARK=" + mark, "ROOTLITE_WORKERS=2"});
+    ASSERT_FALSE(read_file(mark).empty()) << "no flush while the file grew";
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Quindle: no ROOT file written: " + root +
+                         " could not be written completely (Input/output error)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(root), kOld);
+    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+}
+
 TEST(Concurrent, SameRunTwiceAndTwoRunsOfOneNameIntoOneFolder) {
     TempDir tmp;
     ASSERT_TRUE(tmp.ok());
