@@ -181,6 +181,8 @@ struct Histograms {
     // The heap ones come after the run's date was taken, as the file's key order shows.
     void book_heap() {
         ADCvsEv = new TH2D("ADCvsEv_%d", "ADCvsEv_%d", 100000, -0.5, 99999.5, 200, 399.5, 600.5);
+        // One fill per event into 20 million cells: kept as the cells filled, not 160 MB.
+        ADCvsEv->KeepSparse();
         for (int i = 0; i < 256; ++i)
             ADC[i] = new TH1D(Form("ADC_ch_%d", i), Form("ADC_ch_%d", i), 1024, -0.5, 1023.5);
     }

@@ -3,9 +3,13 @@
 
 #include "Rtypes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 // Base of the fixed-size arrays of basic values that histograms and trees keep.
 class TArray {
@@ -28,9 +32,9 @@ template <class T> class TArrayT : public TArray {
     TArrayT() = default;
     explicit TArrayT(Int_t n) { Set(n); }
     TArrayT(Int_t n, const T *array) { Set(n, array); }
-    TArrayT(const TArrayT &other) : TArray() { Set(other.fN, other.fArray); }
+    TArrayT(const TArrayT &other) : TArray() { CopyFrom(other); }
     TArrayT &operator=(const TArrayT &other) {
-        if (this != &other) Set(other.fN, other.fArray);
+        if (this != &other) CopyFrom(other);
         return *this;
     }
     ~TArrayT() override { std::free(fArray); }
@@ -39,6 +43,7 @@ template <class T> class TArrayT : public TArray {
     void Set(Int_t n) override {
         if (n < 0) n = 0;
         if (n == fN) return;
+        MakePlain();
         T *p = nullptr;
         if (n > 0) {
             p = static_cast<T *>(std::calloc(static_cast<size_t>(n), sizeof(T)));
@@ -50,6 +55,7 @@ template <class T> class TArrayT : public TArray {
         fN = n;
     }
     void Set(Int_t n, const T *array) {
+        fSparse.reset();
         std::free(fArray);
         fArray = nullptr;
         fN = 0;
@@ -57,34 +63,144 @@ template <class T> class TArrayT : public TArray {
         if (array && fN > 0) std::memcpy(fArray, array, sizeof(T) * static_cast<size_t>(fN));
     }
     void Reset(T val = 0) {
+        if (fSparse && IsZero(val)) {
+            fSparse->clear();
+            return;
+        }
+        MakePlain();
         for (Int_t i = 0; i < fN; ++i)
             fArray[i] = val;
     }
     // Takes over memory from malloc.
     void Adopt(Int_t n, T *array) {
+        fSparse.reset();
         std::free(fArray);
         fArray = array;
         fN = n;
     }
-    T At(Int_t i) const { return (i >= 0 && i < fN) ? fArray[i] : 0; }
+    T At(Int_t i) const {
+        if (i < 0 || i >= fN) return 0;
+        if (!fSparse) return fArray[i];
+        const auto it = fSparse->find(i);
+        return it == fSparse->end() ? T(0) : it->second;
+    }
     Double_t GetAt(Int_t i) const override { return At(i); }
     void SetAt(Double_t v, Int_t i) override { AddAt(static_cast<T>(v), i); }
     // As ROOT's: sets the value.
     void AddAt(T v, Int_t i) {
-        if (i >= 0 && i < fN) fArray[i] = v;
+        if (i < 0 || i >= fN) return;
+        if (!fSparse) {
+            fArray[i] = v;
+        } else if (IsZero(v)) {
+            fSparse->erase(i);
+        } else {
+            (*fSparse)[i] = v;
+            Grown();
+        }
     }
-    T &operator[](Int_t i) { return fArray[i]; }
-    T operator[](Int_t i) const { return fArray[i]; }
-    const T *GetArray() const { return fArray; }
-    T *GetArray() { return fArray; }
+    T &operator[](Int_t i) {
+        MakePlain();
+        return fArray[i];
+    }
+    T operator[](Int_t i) const { return fSparse ? At(i) : fArray[i]; }
+    const T *GetArray() const {
+        MakePlain();
+        return fArray;
+    }
+    T *GetArray() {
+        MakePlain();
+        return fArray;
+    }
     Double_t GetSum() const {
         Double_t s = 0;
+        if (fSparse) {
+            for (const auto &v : SortedValues())
+                s += v.second;
+            return s;
+        }
         for (Int_t i = 0; i < fN; ++i)
             s += fArray[i];
         return s;
     }
 
+    // rootlite: keeps the values as (index, value) pairs, with fArray null meanwhile, for a
+    // large array that stays mostly empty (a histogram of many cells and few fills). The array
+    // turns plain again once more than one value in kSparseMost is set, and when GetArray()
+    // or the non-const operator[] is used; everything else, writing included, uses the pairs.
+    static constexpr Int_t kSparseMost = 16;
+    void KeepSparse() {
+        if (fSparse || fN == 0) return;
+        auto kept = std::make_unique<std::unordered_map<Int_t, T>>();
+        for (Int_t i = 0; i < fN; ++i)
+            if (!IsZero(fArray[i])) {
+                if (static_cast<Int_t>(kept->size()) >= fN / kSparseMost) return;
+                kept->emplace(i, fArray[i]);
+            }
+        std::free(fArray);
+        fArray = nullptr;
+        fSparse = std::move(kept);
+    }
+    bool IsSparse() const { return fSparse != nullptr; }
+    // The values not zero, by index (only while sparse).
+    std::vector<std::pair<Int_t, T>> SortedValues() const {
+        std::vector<std::pair<Int_t, T>> v;
+        if (!fSparse) return v;
+        v.assign(fSparse->begin(), fSparse->end());
+        std::sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        return v;
+    }
+    // fArray[i] += w, in either form (i within the array).
+    void AddTo(Int_t i, T w) {
+        if (!fSparse) {
+            fArray[i] += w;
+            return;
+        }
+        auto it = fSparse->find(i);
+        const T v = (it == fSparse->end() ? T(0) : it->second) + w;
+        if (IsZero(v)) {
+            if (it != fSparse->end()) fSparse->erase(it);
+        } else if (it != fSparse->end()) {
+            it->second = v;
+        } else {
+            fSparse->emplace(i, v);
+            Grown();
+        }
+    }
+
     T *fArray = nullptr;
+
+  private:
+    // Zero in every bit: -0.0 is a value like any other.
+    static bool IsZero(T v) {
+        T zero = 0;
+        return std::memcmp(&v, &zero, sizeof(T)) == 0;
+    }
+    void CopyFrom(const TArrayT &other) {
+        if (!other.fSparse) {
+            Set(other.fN, other.fArray);
+            return;
+        }
+        std::free(fArray);
+        fArray = nullptr;
+        fN = other.fN;
+        fSparse = std::make_unique<std::unordered_map<Int_t, T>>(*other.fSparse);
+    }
+    void Grown() {
+        if (static_cast<Int_t>(fSparse->size()) > fN / kSparseMost) MakePlain();
+    }
+    // Logically const: the values stay what they are.
+    void MakePlain() const {
+        if (!fSparse) return;
+        auto *self = const_cast<TArrayT *>(this);
+        T *p = static_cast<T *>(std::calloc(static_cast<size_t>(fN), sizeof(T)));
+        if (!p) throw std::bad_alloc();
+        for (const auto &v : *fSparse)
+            p[v.first] = v.second;
+        self->fArray = p;
+        self->fSparse.reset();
+    }
+
+    std::unique_ptr<std::unordered_map<Int_t, T>> fSparse;
 };
 
 #endif

@@ -50,11 +50,12 @@ class TH2D : public TH2, public TArrayD {
     TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
          Int_t nbinsy, Double_t ylow, Double_t yup);
     ~TH2D() override;
-    void AddBinContent(Int_t bin) override { ++fArray[bin]; }
-    void AddBinContent(Int_t bin, Double_t w) override { fArray[bin] += w; }
+    // The cells may be kept sparse (TArrayT::KeepSparse).
+    void AddBinContent(Int_t bin) override { AddTo(bin, 1); }
+    void AddBinContent(Int_t bin, Double_t w) override { AddTo(bin, w); }
     void Reset(Option_t *option = "") override;
-    Double_t RetrieveBinContent(Int_t bin) const override { return fArray[bin]; }
-    void UpdateBinContent(Int_t bin, Double_t content) override { fArray[bin] = content; }
+    Double_t RetrieveBinContent(Int_t bin) const override { return At(bin); }
+    void UpdateBinContent(Int_t bin, Double_t content) override { AddAt(content, bin); }
 
   protected:
     void SetCells(Int_t ncells) override { TArrayD::Set(ncells); }

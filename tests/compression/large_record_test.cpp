@@ -378,3 +378,71 @@ TEST(LargeRecord, KeptBlockHoldsOnlyItsOwnBytes) {
     p.cells[n / 8 + 1000] = 0.5; // in the second block
     EXPECT_FALSE(rootlite::BlockHolds(block, p.b, n, len)) << "one value changed";
 }
+
+TEST(LargeRecord, SparseArrayIsThePlainArray) {
+    // Cells every 37th set, and values cut by the block boundaries and by the ranges below.
+    std::vector<double> cells(5000000, 0.0);
+    for (size_t i = 0; i < cells.size(); i += 37)
+        cells[i] = static_cast<double>(i % 500);
+    const size_t cut = (rootlite::kMaxBlock - 30) / 8; // the value the first block boundary cuts
+    cells[cut] = 5e-324;                                // its only non-zero byte is its last
+    cells[cut + 1] = -0.0;
+    cells[cells.size() - 1] = 7;
+    auto sparse = std::make_shared<rootlite::WBuffer::SparseValues>();
+    sparse->width = 8;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        uint64_t u;
+        std::memcpy(&u, &cells[i], 8);
+        if (!u) continue;
+        sparse->index.push_back(static_cast<uint32_t>(i));
+        sparse->values.insert(sparse->values.end(), reinterpret_cast<uint8_t *>(&u),
+                              reinterpret_cast<uint8_t *>(&u) + 8);
+    }
+    rootlite::WBuffer plain{100}, kept{100};
+    for (rootlite::WBuffer *b : {&plain, &kept}) {
+        b->String("head of the object"); // 19 bytes: the cells start at an odd position
+        b->I32(5000000);
+        if (b == &plain) b->Array(cells.data(), cells.size());
+        else b->Sparse(sparse, cells.size());
+        b->String("tail");
+    }
+    const std::vector<uint8_t> flat = plain.Flatten();
+    ASSERT_EQ(kept.Length(), flat.size());
+    EXPECT_TRUE(kept.Flatten() == flat);
+    const uint64_t cells_at = 23;
+    const struct {
+        const char *what;
+        uint64_t from;
+        size_t n;
+    } ranges[] = {
+        {"head into the cells", 0, 200},
+        {"a value cut at both ends", cells_at + 37 * 8 + 3, 4},
+        {"zero bytes of a value not zero", cells_at + cut * 8, 7},
+        {"its last byte", cells_at + cut * 8 + 7, 1},
+        {"-0.0", cells_at + (cut + 1) * 8, 8},
+        {"between two values", cells_at + 38 * 8, 36 * 8},
+        {"a whole block", rootlite::kMaxBlock, rootlite::kMaxBlock},
+        {"the last cell into the tail", flat.size() - 12, 12},
+    };
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> want(r.n, 0xAA), got(r.n, 0x55);
+        plain.CopyRange(r.from, r.n, want.data());
+        kept.CopyRange(r.from, r.n, got.data());
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(kept.ZeroRange(r.from, r.n), plain.ZeroRange(r.from, r.n));
+    }
+    for (int workers : {0, 3}) {
+        std::vector<uint8_t> a, b;
+        rootlite::LargeRecords la(101), lb(101);
+        ASSERT_TRUE(la.Compress("TH2D/h", plain, workers, [&](const uint8_t *d, size_t n) {
+            a.insert(a.end(), d, d + n);
+            return true;
+        }));
+        ASSERT_TRUE(lb.Compress("TH2D/h", kept, workers, [&](const uint8_t *d, size_t n) {
+            b.insert(b.end(), d, d + n);
+            return true;
+        }));
+        EXPECT_TRUE(a == b) << workers << " workers";
+    }
+}

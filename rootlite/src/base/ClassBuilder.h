@@ -148,7 +148,22 @@ template <> struct IsArray<TArrayI> : std::true_type {};
 
 template <class A> void WriteArray(WBuffer &b, const A &a) {
     b.I32(a.fN);
-    b.Array(a.fArray, static_cast<size_t>(a.fN));
+    if (!a.IsSparse()) {
+        b.Array(a.fArray, static_cast<size_t>(a.fN));
+        return;
+    }
+    // The values as they are when written, however the array changes afterwards.
+    auto v = std::make_shared<WBuffer::SparseValues>();
+    using T = std::remove_pointer_t<decltype(a.fArray)>;
+    v->width = sizeof(T);
+    const auto sorted = a.SortedValues();
+    v->index.reserve(sorted.size());
+    v->values.resize(sorted.size() * sizeof(T));
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        v->index.push_back(static_cast<uint32_t>(sorted[k].first));
+        std::memcpy(v->values.data() + k * sizeof(T), &sorted[k].second, sizeof(T));
+    }
+    b.Sparse(std::move(v), static_cast<size_t>(a.fN));
 }
 
 // --- reading members back -------------------------------------------------------------------
@@ -166,7 +181,7 @@ template <class A> void ReadArray(ReadContext &ctx, A &a, const std::string &fil
         b.Fail("array longer than the record");
         return;
     }
-    a.Set(n);
+    a.Set(n, nullptr); // plain, whatever it was
     if (width == static_cast<int>(sizeof(T)) && std::is_floating_point<T>::value == (fileType == kDouble || fileType == kFloat))
         b.Array(a.fArray, static_cast<size_t>(n), width);
     else

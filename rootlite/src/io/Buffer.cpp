@@ -70,6 +70,44 @@ void WBuffer::Reference(const void *p, size_t n) {
     fExternalBytes += n;
 }
 
+namespace {
+
+// Calls value(position, bytes) for each value of s whose bytes [position, position + width)
+// overlap bytes [off, off + n) of its array, with the value's big-endian bytes.
+template <class F> void sparseBytes(const WBuffer::SparseValues &s, uint64_t off, uint64_t n, F value) {
+    const unsigned w = s.width;
+    auto it = std::lower_bound(s.index.begin(), s.index.end(), off / w);
+    for (; it != s.index.end() && static_cast<uint64_t>(*it) * w < off + n; ++it) {
+        const size_t k = static_cast<size_t>(it - s.index.begin());
+        uint8_t be[8];
+        StoreArray(be, s.values.data() + k * w, 1, w);
+        value(static_cast<uint64_t>(*it) * w, be);
+    }
+}
+
+// The bytes of sparse values within [off, off + n) of their array into out, which holds zeros.
+void placeSparse(const WBuffer::SparseValues &s, uint64_t off, size_t n, uint8_t *out) {
+    sparseBytes(s, off, n, [&](uint64_t pos, const uint8_t *be) {
+        const uint64_t a = std::max(pos, off), b = std::min<uint64_t>(pos + s.width, off + n);
+        std::memcpy(out + (a - off), be + (a - pos), static_cast<size_t>(b - a));
+    });
+}
+
+} // namespace
+
+void WBuffer::Sparse(std::shared_ptr<const SparseValues> v, size_t count) {
+    if (!fOk || count == 0) return;
+    const size_t bytes = count * v->width;
+    if (bytes >= kExternalThreshold) {
+        fExternals.push_back({fInline.size(), nullptr, count, v->width, std::move(v)});
+        fExternalBytes += bytes;
+        return;
+    }
+    const size_t at = fInline.size();
+    fInline.resize(at + bytes, 0);
+    placeSparse(*v, 0, bytes, fInline.data() + at);
+}
+
 WBuffer::Mark WBuffer::ReserveByteCount() {
     Mark m{fInline.size(), Length()};
     U32(0);
@@ -119,6 +157,19 @@ bool WBuffer::Emit(const std::function<bool(const uint8_t *, size_t)> &sink) con
     for (const External &e : fExternals) {
         if (e.at > from && !sink(fInline.data() + from, e.at - from)) return false;
         from = e.at;
+        if (e.sparse) {
+            constexpr size_t kSlice = 1u << 20;
+            const uint64_t bytes = static_cast<uint64_t>(e.count) * e.width;
+            scratch.resize(static_cast<size_t>(std::min<uint64_t>(kSlice, bytes)));
+            for (uint64_t done = 0; done < bytes;) {
+                const size_t n = static_cast<size_t>(std::min<uint64_t>(kSlice, bytes - done));
+                std::memset(scratch.data(), 0, n);
+                placeSparse(*e.sparse, done, n, scratch.data());
+                if (!sink(scratch.data(), n)) return false;
+                done += n;
+            }
+            continue;
+        }
         if (e.width == 1) {
             if (!sink(static_cast<const uint8_t *>(e.data), e.count)) return false;
             continue;
@@ -206,6 +257,11 @@ template <class F> void WBuffer::Parts(uint64_t from, size_t n, F piece) const {
 
 void WBuffer::CopyRange(uint64_t from, size_t n, uint8_t *out) const {
     Parts(from, n, [&](const uint8_t *in, const External *e, uint64_t off, size_t len, size_t at) {
+        if (!in && e->sparse) {
+            std::memset(out + at, 0, len);
+            placeSparse(*e->sparse, off, len, out + at);
+            return;
+        }
         if (in || e->width == 1) {
             const uint8_t *src = in ? in : static_cast<const uint8_t *>(e->data);
             std::memcpy(out + at, src + off, len);
@@ -222,6 +278,14 @@ bool WBuffer::ZeroRange(uint64_t from, size_t n) const {
     bool zero = true;
     Parts(from, n, [&](const uint8_t *in, const External *e, uint64_t off, size_t len, size_t) {
         if (!zero) return;
+        if (!in && e->sparse) {
+            sparseBytes(*e->sparse, off, len, [&](uint64_t pos, const uint8_t *be) {
+                const uint64_t a = std::max(pos, off), b = std::min<uint64_t>(pos + e->width, off + len);
+                for (uint64_t i = a; i < b; ++i)
+                    zero = zero && be[i - pos] == 0;
+            });
+            return;
+        }
         if (in || e->width == 1) {
             zero = allZero((in ? in : static_cast<const uint8_t *>(e->data)) + off, len);
             return;

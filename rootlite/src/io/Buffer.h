@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -126,6 +127,16 @@ class WBuffer {
     // Bytes of the caller's, held by reference like a large array.
     void Reference(const void *p, size_t n);
 
+    // An array of count width-byte values kept sparse (TArrayT::KeepSparse): the values that
+    // are not zero, in host order, at their indices in increasing order; held like a large
+    // array, its zeros never made.
+    struct SparseValues {
+        unsigned width = 0;
+        std::vector<uint32_t> index;
+        std::vector<uint8_t> values; // width bytes each
+    };
+    void Sparse(std::shared_ptr<const SparseValues> v, size_t count);
+
     // Byte count placeholder: Reserve before the object, Set after it. The count covers
     // everything after the placeholder up to the current end.
     struct Mark {
@@ -168,7 +179,8 @@ class WBuffer {
     // The bytes, when no array is held by reference (null otherwise).
     const uint8_t *Contiguous() const {
         if (fExternals.empty()) return fInline.data();
-        if (fInline.empty() && fExternals.size() == 1 && fExternals[0].width == 1)
+        if (fInline.empty() && fExternals.size() == 1 && fExternals[0].width == 1 &&
+            fExternals[0].data)
             return static_cast<const uint8_t *>(fExternals[0].data);
         return nullptr;
     }
@@ -187,6 +199,7 @@ class WBuffer {
         const void *data; // caller's memory, host order
         size_t count;     // elements
         unsigned width;   // bytes per element
+        std::shared_ptr<const SparseValues> sparse = nullptr; // data is null then
     };
     void Raw(const void *p, size_t n);
     void Swapped(const void *p, size_t n, unsigned width);
