@@ -228,7 +228,8 @@ bool inflate_all(const std::vector<uint8_t> &framed, std::vector<uint8_t> &out) 
 }
 
 // A block as one call of a library makes it: mostly empty blocks (at most one 8-byte word in
-// 16 not zero, not all zero) by zlib's compress2, others by the file's compressor.
+// 16 not zero, not all zero) by zlib's run-length strategy at memory level 4, others by the
+// file's compressor.
 void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
     size_t nonzero = 0;
     for (size_t k = 0; k < n; k += 8) {
@@ -241,9 +242,17 @@ void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
         ASSERT_TRUE(rootlite::CompressBytes(p, n, *c, out));
         return;
     }
-    uLongf len = compressBound(n);
-    std::vector<uint8_t> z(len);
-    ASSERT_EQ(compress2(z.data(), &len, p, n, 1), Z_OK);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    ASSERT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 15, 4, Z_RLE), Z_OK);
+    std::vector<uint8_t> z(deflateBound(&zs, n));
+    zs.next_in = const_cast<Bytef *>(p);
+    zs.avail_in = static_cast<uInt>(n);
+    zs.next_out = z.data();
+    zs.avail_out = static_cast<uInt>(z.size());
+    ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    const size_t len = zs.total_out;
+    deflateEnd(&zs);
     const uint8_t h[9] = {'Z', 'L', 8,
                           uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
                           uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)};

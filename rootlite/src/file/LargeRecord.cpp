@@ -26,15 +26,17 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
     return std::make_shared<const std::vector<uint8_t>>(out, out + got);
 }
 
-// Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged,
-// and on such bytes zlib is the faster (a conversion's TH2D block: 25 ms, libdeflate 49 ms).
-// zlib's output does not depend on how its input is cut, so a block is what one call makes.
+// Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged.
+// Its run-length strategy suits runs of zeros between a few values: on a conversion's TH2D,
+// 9 blocks in 0.17 s and 0.38 MB (the default strategy 0.23 s and 0.96 MB; libdeflate 0.44 s and
+// 0.46 MB), with memory level 4 (8: 0.22 s). zlib's output does not depend on how its input
+// is cut, so a block is what one call with these settings makes.
 class PieceDeflater {
   public:
     explicit PieceDeflater(int settings) {
         const int level = std::min(9, std::max(1, settings % 100));
         std::memset(&fStream, 0, sizeof fStream);
-        fReady = deflateInit2(&fStream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        fReady = deflateInit2(&fStream, level, Z_DEFLATED, 15, kMemLevel, Z_RLE) == Z_OK;
     }
     ~PieceDeflater() {
         if (fReady) deflateEnd(&fStream);
@@ -70,6 +72,7 @@ class PieceDeflater {
     }
 
     static constexpr size_t kPiece = 64 * 1024;
+    static constexpr int kMemLevel = 4;
 
   private:
     z_stream fStream;

@@ -8,14 +8,14 @@
 // 0 means everything on the caller's thread. The automatic count is the CPUs the process may
 // use (its affinity mask, capped by a cgroup CPU quota as batch systems set it) less the one
 // that fills the trees, at most kMaxAutoWorkers: measured on a 1,000,000-event conversion,
-// whose reading, histograms and tree have threads of their own, 7 to 9 workers were fastest
-// and more gained nothing.
+// whose reading, histograms and tree have threads of their own, on 15 cores (medians of 6:
+// 7 workers 0.98 s, 8 0.92 s, 10 0.85 s, 12 0.89 s).
 
 #include <string>
 
 namespace rootlite {
 
-constexpr int kMaxAutoWorkers = 8;
+constexpr int kMaxAutoWorkers = 10;
 constexpr int kMaxWorkers = 64;
 
 // CPUs a cgroup "cpu.max" text ("max 100000", "150000 100000") allows, rounded up; 0: no limit.
