@@ -123,23 +123,6 @@ template <class T> class TArrayT : public TArray {
         return s;
     }
 
-    // rootlite: keeps the values as (index, value) pairs, with fArray null meanwhile, for a
-    // large array that stays mostly empty (a histogram of many cells and few fills). The array
-    // turns plain again once more than one value in kSparseMost is set, and when GetArray()
-    // or the non-const operator[] is used; everything else, writing included, uses the pairs.
-    static constexpr Int_t kSparseMost = 16;
-    void KeepSparse() {
-        if (fSparse || fN == 0) return;
-        auto kept = std::make_unique<std::unordered_map<Int_t, T>>();
-        for (Int_t i = 0; i < fN; ++i)
-            if (!IsZero(fArray[i])) {
-                if (static_cast<Int_t>(kept->size()) >= fN / kSparseMost) return;
-                kept->emplace(i, fArray[i]);
-            }
-        std::free(fArray);
-        fArray = nullptr;
-        fSparse = std::move(kept);
-    }
     bool IsSparse() const { return fSparse != nullptr; }
     // The values not zero, by index (only while sparse).
     std::vector<std::pair<Int_t, T>> SortedValues() const {
@@ -167,7 +150,29 @@ template <class T> class TArrayT : public TArray {
         }
     }
 
+    static constexpr Int_t kSparseMost = 16;
+
     T *fArray = nullptr;
+
+  protected:
+    // rootlite: keeps the values as (index, value) pairs, with fArray null meanwhile, for a
+    // large array that stays mostly empty (a histogram of many cells and few fills). The array
+    // turns plain again once more than one value in kSparseMost is set, and when GetArray()
+    // or the non-const operator[] is used; everything else, writing included, uses the pairs.
+    // Protected: only a class whose own code goes through At, AddAt and AddTo may offer it
+    // (TH2D does).
+    void KeepSparse() {
+        if (fSparse || fN == 0) return;
+        auto kept = std::make_unique<std::unordered_map<Int_t, T>>();
+        for (Int_t i = 0; i < fN; ++i)
+            if (!IsZero(fArray[i])) {
+                if (static_cast<Int_t>(kept->size()) >= fN / kSparseMost) return;
+                kept->emplace(i, fArray[i]);
+            }
+        std::free(fArray);
+        fArray = nullptr;
+        fSparse = std::move(kept);
+    }
 
   private:
     // Zero in every bit: -0.0 is a value like any other.

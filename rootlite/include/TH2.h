@@ -50,7 +50,9 @@ class TH2D : public TH2, public TArrayD {
     TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Double_t xup,
          Int_t nbinsy, Double_t ylow, Double_t yup);
     ~TH2D() override;
-    // The cells may be kept sparse (TArrayT::KeepSparse).
+    // rootlite: the cells kept as those filled, for a large histogram filled in few cells
+    // (TArrayT::KeepSparse). Not for a derived class (TProfile2D), which reaches its cells itself.
+    void KeepSparse();
     void AddBinContent(Int_t bin) override { AddTo(bin, 1); }
     void AddBinContent(Int_t bin, Double_t w) override { AddTo(bin, w); }
     void Reset(Option_t *option = "") override;

@@ -7,6 +7,7 @@
 
 #include "TFile.h"
 #include "TH2.h"
+#include "TProfile2D.h"
 
 #include <gtest/gtest.h>
 
@@ -164,5 +165,11 @@ TEST(SparseCells, TurnsPlainWithEveryValueKept) {
         EXPECT_EQ(plain->GetSize(), sparse->GetSize());
         EXPECT_EQ(bits(plain->GetSum()), bits(sparse->GetSum()));
     }
+    // A profile reaches its cells itself: it stays plain.
+    TProfile2D p("p2", "", 10, 0, 10, 10, 0, 10);
+    p.KeepSparse();
+    EXPECT_FALSE(p.IsSparse());
+    p.Fill(1, 1, 5);
+    EXPECT_EQ(p.GetBinContent(2, 2), 5);
     TH1::AddDirectory(kTRUE);
 }

@@ -187,6 +187,10 @@ TH2D::TH2D(const char *name, const char *title, Int_t nbinsx, Double_t xlow, Dou
 
 TH2D::~TH2D() = default;
 
+void TH2D::KeepSparse() {
+    if (IsA() == TH2D::Class()) TArrayD::KeepSparse();
+}
+
 void TH2D::Reset(Option_t *option) {
     TH2::Reset(option);
     TArrayD::Reset();
