@@ -4,12 +4,19 @@
 #include "Rtypes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
+
+namespace rootlite {
+// For each page that [p, p + bytes) touches (pageSize bytes each), whether it surely reads as
+// zeros because nothing was ever written to it; empty when the system cannot tell.
+std::vector<bool> NeverWrittenPages(const void *p, size_t bytes, size_t &pageSize);
+} // namespace rootlite
 
 // Base of the fixed-size arrays of basic values that histograms and trees keep.
 class TArray {
@@ -164,11 +171,26 @@ template <class T> class TArrayT : public TArray {
     void KeepSparse() {
         if (fSparse || fN == 0) return;
         auto kept = std::make_unique<std::unordered_map<Int_t, T>>();
-        for (Int_t i = 0; i < fN; ++i)
+        // Pages never written are passed over unread: reading them would map each one.
+        size_t page = 0;
+        std::vector<bool> blank =
+            rootlite::NeverWrittenPages(fArray, sizeof(T) * static_cast<size_t>(fN), page);
+        if (reinterpret_cast<uintptr_t>(fArray) % sizeof(T) != 0) blank.clear(); // values cut by pages
+        const uintptr_t base = reinterpret_cast<uintptr_t>(fArray) / (page ? page : 1);
+        for (Int_t i = 0; i < fN; ++i) {
+            if (!blank.empty()) {
+                const uintptr_t at = reinterpret_cast<uintptr_t>(fArray + i);
+                if (blank[at / page - base]) {
+                    // The next page's first value, less one.
+                    i += static_cast<Int_t>((page - at % page) / sizeof(T)) - 1;
+                    continue;
+                }
+            }
             if (!IsZero(fArray[i])) {
                 if (static_cast<Int_t>(kept->size()) >= fN / kSparseMost) return;
                 kept->emplace(i, fArray[i]);
             }
+        }
         std::free(fArray);
         fArray = nullptr;
         fSparse = std::move(kept);

@@ -228,8 +228,8 @@ bool inflate_all(const std::vector<uint8_t> &framed, std::vector<uint8_t> &out) 
 }
 
 // A block as one call of a library makes it: mostly empty blocks (at most one 8-byte word in
-// 16 not zero, not all zero) by zlib's run-length strategy at memory level 4, others by the
-// file's compressor.
+// 16 not zero) by zlib's run-length strategy at memory level 4, others by the file's
+// compressor.
 void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
     size_t nonzero = 0;
     for (size_t k = 0; k < n; k += 8) {
@@ -237,7 +237,7 @@ void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
         std::memcpy(&w, p + k, std::min<size_t>(8, n - k));
         nonzero += w != 0;
     }
-    if (nonzero == 0 || nonzero > (n + 7) / 8 / 16) {
+    if (nonzero > (n + 7) / 8 / 16) {
         std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
         ASSERT_TRUE(rootlite::CompressBytes(p, n, *c, out));
         return;
@@ -299,8 +299,10 @@ TEST(LargeRecord, RangesAreThePayloadsBytes) {
 
 TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
   // Kept blocks of mostly empty payloads are checked word by word, of dense ones by inflating.
-  for (size_t every : {37, 1}) {
-    SCOPED_TRACE(every == 1 ? "dense" : "sparse");
+  // An empty middle block is compressed once and stays so.
+  for (size_t every : {37, 1, 100000000}) {
+    SCOPED_TRACE(every == 1 ? "dense" : every == 37 ? "sparse" : "an empty block");
+    const size_t empty = every > 37 ? 1 : 0;
     Payload p(5000000, every);
     const std::vector<uint8_t> flat = p.b.Flatten();
     // Block by block, each by one call of its library (the sparse payload ends in a dense block).
@@ -324,7 +326,8 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
         ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
         EXPECT_TRUE(framed == plain);
         EXPECT_EQ(large.LastCounts().compressed, 0u);
-        EXPECT_EQ(large.LastCounts().reused, 3u);
+        EXPECT_EQ(large.LastCounts().reused, 3u - empty);
+        EXPECT_EQ(large.LastCounts().zero, empty);
         p.cells[2500000] += 1;
         framed.clear();
         ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));

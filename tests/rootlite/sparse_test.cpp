@@ -173,3 +173,35 @@ TEST(SparseCells, TurnsPlainWithEveryValueKept) {
     EXPECT_EQ(p.GetBinContent(2, 2), 5);
     TH1::AddDirectory(kTRUE);
 }
+
+TEST(SparseCells, KeptAfterFillsWithEveryValue) {
+    TH1::AddDirectory(kFALSE);
+    const int cells = (kNx + 2) * (kNy + 2);
+    const struct {
+        const char *what;
+        std::vector<int> at; // cells set before the cells are kept sparse
+        bool sparse;
+    } cases[] = {
+        {"nothing set", {}, true},
+        {"the first and the last cell, one every 40 KB", {0, 5000, 10000, 150000, cells - 1}, true},
+        {"one in 16 and one more", {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TH2D> plain(book("p")), h(book("h"));
+        std::vector<int> at = c.at;
+        if (!c.sparse)
+            for (int i = 0; i <= cells / TArrayD::kSparseMost; ++i)
+                at.push_back(i * 7 % cells);
+        for (TH2D *x : {plain.get(), h.get()})
+            for (int i : at)
+                x->SetBinContent(i, 1 + i % 3);
+        h->KeepSparse();
+        EXPECT_EQ(h->IsSparse(), c.sparse);
+        int differ = 0;
+        for (int i = 0; i < cells; ++i)
+            differ += bits(plain->GetBinContent(i)) != bits(h->GetBinContent(i));
+        EXPECT_EQ(differ, 0);
+    }
+    TH1::AddDirectory(kTRUE);
+}

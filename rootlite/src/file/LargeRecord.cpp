@@ -47,19 +47,31 @@ class PieceDeflater {
     // The framed block of the payload's n bytes from position from, or null when it does not
     // shrink; zeros: a piece of zeros, out: room for a block.
     Bytes Frame(const WBuffer &payload, uint64_t from, size_t n, const uint8_t *zeros, uint8_t *out) {
-        if (!fReady || n <= kBlockHeader || deflateReset(&fStream) != Z_OK) return nullptr;
         fPiece.resize(kPiece);
+        return Deflate(n, out, [&](size_t at, size_t len) -> const uint8_t * {
+            if (payload.ZeroRange(from + at, len)) return zeros;
+            payload.CopyRange(from + at, len, fPiece.data());
+            return fPiece.data();
+        });
+    }
+    // The same for n zero bytes.
+    Bytes FrameZeros(size_t n, const uint8_t *zeros, uint8_t *out) {
+        return Deflate(n, out, [&](size_t, size_t) { return zeros; });
+    }
+
+    static constexpr size_t kPiece = 64 * 1024;
+    static constexpr int kMemLevel = 4;
+
+  private:
+    // piece(at, len): the block's bytes [at, at + len), a piece at most kPiece long.
+    template <class Piece> Bytes Deflate(size_t n, uint8_t *out, Piece piece) {
+        if (!fReady || n <= kBlockHeader || deflateReset(&fStream) != Z_OK) return nullptr;
         fStream.next_out = out + kBlockHeader;
         fStream.avail_out = static_cast<uInt>(n - kBlockHeader - 1); // as CompressInto's rule
         int rc = Z_OK;
         for (size_t at = 0; at < n && rc == Z_OK; at += kPiece) {
             const size_t len = std::min(kPiece, n - at);
-            const uint8_t *in = zeros;
-            if (!payload.ZeroRange(from + at, len)) {
-                payload.CopyRange(from + at, len, fPiece.data());
-                in = fPiece.data();
-            }
-            fStream.next_in = const_cast<Bytef *>(in);
+            fStream.next_in = const_cast<Bytef *>(piece(at, len));
             fStream.avail_in = static_cast<uInt>(len);
             const bool last = at + len == n;
             rc = deflate(&fStream, last ? Z_FINISH : Z_NO_FLUSH);
@@ -71,10 +83,6 @@ class PieceDeflater {
         return std::make_shared<const std::vector<uint8_t>>(out, out + kBlockHeader + csize);
     }
 
-    static constexpr size_t kPiece = 64 * 1024;
-    static constexpr int kMemLevel = 4;
-
-  private:
     z_stream fStream;
     bool fReady = false;
     std::vector<uint8_t> fPiece;
@@ -222,7 +230,7 @@ class LargeRecords::Job {
         Block b;
         if (fPayload.ZeroRange(from, n)) {
             b.zero = true;
-            b.framed = fOwner.ZeroBlock(n, t.c);
+            b.framed = fOwner.ZeroBlock(n);
             return b;
         }
         if (fKept && i < fKept->blocks.size()) {
@@ -322,13 +330,14 @@ const uint8_t *LargeRecords::ZerosLocked() {
     return fZeros;
 }
 
-Bytes LargeRecords::ZeroBlock(size_t n, Compressor &c) {
+Bytes LargeRecords::ZeroBlock(size_t n) {
     std::lock_guard<std::mutex> lock(fZeroMutex);
     for (const auto &z : fZeroBlocks)
         if (z.first == n) return z.second;
     ZerosLocked();
     std::unique_ptr<uint8_t[]> out(new uint8_t[n]);
-    Bytes framed = frameBlock(fZeros, n, c, out.get());
+    PieceDeflater d(fSettings);
+    Bytes framed = d.FrameZeros(n, fZeros, out.get());
     fZeroBlocks.emplace_back(n, framed);
     return framed;
 }

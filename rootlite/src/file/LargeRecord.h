@@ -6,8 +6,8 @@
 // Each block is compressed on its own (Compression.h), so blocks can be made on several threads
 // and handed to the file in order: the bytes are those of one thread, whatever the number.
 // Blocks are read from the payload in place (WBuffer::CopyRange): an all-zero block is never
-// copied; a mostly empty one (at most one 8-byte word in kMostOfOne not zero) goes to zlib in
-// small pieces; only a dense block is staged, in one of at most kMaxStaged buffers of one block
+// copied; it and a mostly empty one (at most one 8-byte word in kMostOfOne not zero) go to
+// zlib in small pieces; only a dense block is staged, in one of at most kMaxStaged buffers of one block
 // each, for the file's compressor.
 //
 // An object written again unchanged (a conversion writes its histograms with Write() and
@@ -81,7 +81,7 @@ class LargeRecords {
     };
     class Job;
 
-    std::shared_ptr<const std::vector<uint8_t>> ZeroBlock(size_t n, Compressor &c);
+    std::shared_ptr<const std::vector<uint8_t>> ZeroBlock(size_t n); // made once per size
     const uint8_t *Zeros();       // a block's worth, read only
     const uint8_t *ZerosLocked(); // the same, under fZeroMutex
     const Kept *Find(const std::string &id, uint64_t length) const;
