@@ -38,6 +38,24 @@ TEST(Buffer, PrimitivesAreBigEndian) {
                      0xff, 0x3f, 0x80, 0, 0, 0xc0, 0, 0,    0,    0,    0,    0,    0,    1}));
 }
 
+TEST(Buffer, ArraysAreBigEndianValueByValue) {
+    // Lengths around the 16-byte pieces arrays are converted in, from unaligned memory; each
+    // value's bytes reversed, worked out here one byte at a time.
+    std::vector<uint8_t> src(8 * 41 + 1);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (unsigned width : {2u, 4u, 8u})
+        for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 40}) {
+            SCOPED_TRACE(std::to_string(width) + "-byte values, " + std::to_string(n));
+            std::vector<uint8_t> got(n * width + 1, 0xEE), want(n * width + 1, 0xEE);
+            for (size_t v = 0; v < n; ++v)
+                for (unsigned b = 0; b < width; ++b)
+                    want[v * width + b] = src[1 + v * width + (width - 1 - b)];
+            rootlite::StoreArray(got.data(), src.data() + 1, n, width);
+            EXPECT_EQ(got, want); // the byte after the values untouched too
+        }
+}
+
 TEST(Buffer, StringsUseOneOrFiveLengthBytes) {
     struct Case {
         size_t len;

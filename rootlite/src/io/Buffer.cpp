@@ -2,27 +2,61 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace rootlite {
+
+namespace {
+
+#ifdef __SSE2__
+// Eight 16-bit lanes byte-swapped, then the lanes reordered within each group of 2 (4-byte
+// values) or 4 (8-byte values): a 16-byte piece of values in big-endian order.
+inline __m128i swapped(__m128i x, unsigned width) {
+    if (width == 4) {
+        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
+        x = _mm_shufflehi_epi16(x, _MM_SHUFFLE(2, 3, 0, 1));
+    } else if (width == 8) {
+        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+        x = _mm_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+#endif
+
+} // namespace
 
 void StoreArray(uint8_t *out, const void *in, size_t n, unsigned width) {
     const uint8_t *src = static_cast<const uint8_t *>(in);
+    size_t i = 0;
+#ifdef __SSE2__
+    // A tree's vector branch stores 256 values per entry: 16 bytes at a time.
+    if (width == 2 || width == 4 || width == 8) {
+        const size_t per = 16 / width;
+        for (; i + per <= n; i += per, src += 16, out += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), swapped(x, width));
+        }
+    }
+#endif
     switch (width) {
     case 2:
-        for (size_t i = 0; i < n; ++i, src += 2, out += 2) {
+        for (; i < n; ++i, src += 2, out += 2) {
             uint16_t v;
             std::memcpy(&v, src, 2);
             Store16(out, v);
         }
         break;
     case 4:
-        for (size_t i = 0; i < n; ++i, src += 4, out += 4) {
+        for (; i < n; ++i, src += 4, out += 4) {
             uint32_t v;
             std::memcpy(&v, src, 4);
             Store32(out, v);
         }
         break;
     case 8:
-        for (size_t i = 0; i < n; ++i, src += 8, out += 8) {
+        for (; i < n; ++i, src += 8, out += 8) {
             uint64_t v;
             std::memcpy(&v, src, 8);
             Store64(out, v);
