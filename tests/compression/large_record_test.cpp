@@ -350,7 +350,7 @@ TEST(LargeRecord, KeptWordsHoldOnlyTheirOwnBytes) {
     const std::vector<uint8_t> flat = b.Flatten();
     const size_t n = flat.size(); // one block, not a multiple of 8
     ASSERT_NE(n % 8, 0u);
-    const auto words = rootlite::WordsOf(flat.data(), n);
+    const auto words = rootlite::WordsIn(b, 0, n);
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words->at.size(), 3u); // the string, cell 10, the last byte
     EXPECT_TRUE(rootlite::WordsHold(*words, b, 0, n));
@@ -373,7 +373,9 @@ TEST(LargeRecord, KeptWordsHoldOnlyTheirOwnBytes) {
     EXPECT_TRUE(rootlite::WordsHold(*words, b, 0, n));
     // A dense block is not kept as words.
     std::vector<uint8_t> dense(1 << 20, 7);
-    EXPECT_EQ(rootlite::WordsOf(dense.data(), dense.size()), nullptr);
+    rootlite::WBuffer d;
+    d.Bytes(dense.data(), dense.size());
+    EXPECT_EQ(rootlite::WordsIn(d, 0, dense.size()), nullptr);
 }
 
 TEST(LargeRecord, KeptBlockHoldsOnlyItsOwnBytes) {

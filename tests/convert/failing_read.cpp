@@ -14,9 +14,7 @@
 
 namespace {
 long calls = 0;
-}
 
-namespace {
 // The path of fd, or false.
 bool path_of(int fd, char *target, size_t size) {
     char link[64];
@@ -52,17 +50,11 @@ extern "C" ssize_t read(int fd, void *buf, size_t n) {
     static Read real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
     const char *path = getenv("QUINDLE_TEST_FAIL_PATH");
     const char *at = getenv("QUINDLE_TEST_FAIL_CALL");
-    if (path && at) {
-        char link[64], target[4096];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const ssize_t len = readlink(link, target, sizeof target - 1);
-        if (len > 0) {
-            target[len] = '\0';
-            if (strcmp(target, path) == 0 && ++calls >= atol(at)) {
-                errno = EIO;
-                return -1;
-            }
-        }
+    char target[4096];
+    if (path && at && path_of(fd, target, sizeof target) && strcmp(target, path) == 0 &&
+        ++calls >= atol(at)) {
+        errno = EIO;
+        return -1;
     }
     return real(fd, buf, n);
 }

@@ -6,7 +6,7 @@
 // The updated file holds every key of the copy, in order, and the added one after them; every
 // earlier object reads the same in both files, and the added one has the expected fields.
 import { existsSync, readFileSync } from 'node:fs';
-import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish } from './common.mjs';
+import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish, readBoth } from './common.mjs';
 
 const [file, expectPath] = process.argv.slice(2);
 if (!existsSync(expectPath)) {
@@ -33,18 +33,9 @@ if (!last || last.fName !== name || last.fCycle !== cycle || last.fClassName !==
 let compared = 0;
 for (const k of old) {
     const what = `${k.fName};${k.fCycle}`;
-    let a, b;
-    try {
-        a = await before.readObject(what);
-        b = await after.readObject(what);
-    } catch (e) {
-        fail(`${what}: readObject failed: ${e}`);
-        continue;
-    }
-    if (!a || !b) {
-        fail(`${what}: not read ${!b ? 'after' : 'before'} the update`);
-        continue;
-    }
+    const pair = await readBoth(before, after, what);
+    if (!pair) continue;
+    const [a, b] = pair;
     if (k.fClassName !== 'TTree' && JSON.stringify(plain(a)) !== JSON.stringify(plain(b)))
         fail(`${what}: reads differently after the update`);
     ++compared;

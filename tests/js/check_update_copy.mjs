@@ -7,7 +7,7 @@
 // Every key of BEFORE, in every directory, is still there with its class and title and reads
 // the same (trees entry by entry); the keys AFTER has beyond those are exactly the added ones.
 import { existsSync, readFileSync } from 'node:fs';
-import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish } from './common.mjs';
+import { loadJsroot, fail, get, same, describe, finish, plain, treeRows, openOrFinish, readBoth } from './common.mjs';
 
 const [beforePath, afterPath, expectPath, name] = process.argv.slice(2);
 if (!existsSync(afterPath)) {
@@ -54,18 +54,9 @@ for (const [what, k] of old) {
     if (n.fClassName !== k.fClassName || n.fTitle !== k.fTitle)
         fail(`${what}: ${n.fClassName} "${n.fTitle}" after the update, ${k.fClassName} "${k.fTitle}" before`);
     if (isDir(k) || expect.unreadable?.[what]) continue;
-    let a, b;
-    try {
-        a = await before.readObject(what);
-        b = await after.readObject(what);
-    } catch (e) {
-        fail(`${what}: readObject failed: ${e}`);
-        continue;
-    }
-    if (!a || !b) {
-        fail(`${what}: not read ${!b ? 'after' : 'before'} the update`);
-        continue;
-    }
+    const pair = await readBoth(before, after, what);
+    if (!pair) continue;
+    const [a, b] = pair;
     if (k.fClassName === 'TTree' && (a.fEntries !== b.fEntries || a.fEntries === 0)) {
         if (a.fEntries !== b.fEntries) fail(`${what}: ${b.fEntries} entries after the update, ${a.fEntries} before`);
     } else if (k.fClassName === 'TTree') {

@@ -87,6 +87,23 @@ export async function treeRows(jsroot, tree, names = tree.fBranches.arr.map(b =>
     return rows;
 }
 
+// The object what from both files, or null (failed) when either cannot be read.
+export async function readBoth(before, after, what) {
+    let a, b;
+    try {
+        a = await before.readObject(what);
+        b = await after.readObject(what);
+    } catch (e) {
+        fail(`${what}: readObject failed: ${e}`);
+        return null;
+    }
+    if (!a || !b) {
+        fail(`${what}: not read ${!b ? 'after' : 'before'} the update`);
+        return null;
+    }
+    return [a, b];
+}
+
 // Opens a file, or ends the check (as failed, naming what) when JSROOT cannot.
 export async function openOrFinish(jsroot, path, what) {
     try {

@@ -6,10 +6,25 @@
 #include "ReferenceFacts.h"
 #include "RootFileReader.h"
 
+#include "TFile.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// Writes what make() creates into a fresh file at path and opens it with the independent
+// reader (call under ASSERT_NO_FATAL_FAILURE).
+inline void WriteAndOpen(const std::string &path, const std::function<void()> &make, rootread::File &r) {
+    TFile *f = TFile::Open(path.c_str(), "RECREATE");
+    ASSERT_NE(f, nullptr);
+    make();
+    f->Write();
+    f->Close();
+    delete f;
+    ASSERT_TRUE(r.Open(path)) << r.Error();
+}
 
 inline const rootread::StreamerInfo *FindInfo(const std::vector<rootread::StreamerInfo> &v,
                                               const std::string &n) {

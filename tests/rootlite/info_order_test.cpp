@@ -5,6 +5,7 @@
 // files byte for byte where the reference set has the same classes in the same versions, and
 // against the order by name elsewhere.
 
+#include "InfoCompare.h"
 #include "InfoRecordFacts.h"
 #include "RootFileReader.h"
 #include "TempDir.h"
@@ -40,14 +41,8 @@ struct Record {
 
 // Writes what make() creates into a fresh file and reads its StreamerInfo record back.
 void recordOf(const std::string &path, const std::function<void()> &make, Record &out) {
-    TFile *f = TFile::Open(path.c_str(), "RECREATE");
-    ASSERT_NE(f, nullptr);
-    make();
-    f->Write();
-    f->Close();
-    delete f;
     rootread::File r;
-    ASSERT_TRUE(r.Open(path)) << r.Error();
+    ASSERT_NO_FATAL_FAILURE(WriteAndOpen(path, make, r));
     std::string err;
     rootread::Key k;
     ASSERT_TRUE(r.ReadKey(r.GetHeader().seekInfo, k, err)) << err;

@@ -39,14 +39,8 @@ struct VersionCase {
 // Writes the given histograms into a fresh file and reads its StreamerInfo record back.
 void infosOf(const std::string &path, const std::function<void()> &make,
              std::vector<rootread::StreamerInfo> &infos, std::vector<std::string> &rules) {
-    TFile *f = TFile::Open(path.c_str(), "RECREATE");
-    ASSERT_NE(f, nullptr);
-    make();
-    f->Write();
-    f->Close();
-    delete f;
     rootread::File r;
-    ASSERT_TRUE(r.Open(path)) << r.Error();
+    ASSERT_NO_FATAL_FAILURE(WriteAndOpen(path, make, r));
     std::string err;
     ASSERT_TRUE(r.StreamerInfos(infos, rules, err)) << err;
 }

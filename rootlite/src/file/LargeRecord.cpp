@@ -114,18 +114,6 @@ bool addWords(BlockWords &w, const uint8_t *p, size_t len, size_t first, size_t 
 
 } // namespace
 
-std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n) {
-    auto w = std::make_shared<BlockWords>();
-    const size_t most = (n + 7) / 8 / BlockWords::kMostOfOne;
-    constexpr size_t kRun = 4096; // bytes: a page
-    for (size_t at = 0; at < n; at += kRun) {
-        const size_t len = std::min(kRun, n - at);
-        if (len == kRun && block[at] == 0 && std::memcmp(block + at, block + at + 1, len - 1) == 0) continue;
-        if (!addWords(*w, block + at, len, at / 8, most)) return nullptr;
-    }
-    return w;
-}
-
 std::shared_ptr<const BlockWords> WordsIn(const WBuffer &payload, uint64_t from, size_t n) {
     auto w = std::make_shared<BlockWords>();
     const size_t most = (n + 7) / 8 / BlockWords::kMostOfOne;

@@ -98,9 +98,8 @@ class LargeRecords {
 
 // Whether the framed zlib block inflates to exactly the n bytes of payload from position from.
 bool BlockHolds(const std::vector<uint8_t> &framed, const WBuffer &payload, uint64_t from, size_t n);
-// The n bytes at block as words (null when more than one word in kMostOfOne is not zero), the
-// same for the payload's n bytes from position from, and whether those are exactly w.
-std::shared_ptr<const BlockWords> WordsOf(const uint8_t *block, size_t n);
+// The payload's n bytes from position from as words (null when more than one word in
+// kMostOfOne is not zero), and whether those bytes are exactly w.
 std::shared_ptr<const BlockWords> WordsIn(const WBuffer &payload, uint64_t from, size_t n);
 bool WordsHold(const BlockWords &w, const WBuffer &payload, uint64_t from, size_t n);
 

@@ -106,25 +106,24 @@ void WBuffer::Reference(const void *p, size_t n) {
 
 namespace {
 
-// Calls value(position, bytes) for each value of s whose bytes [position, position + width)
-// overlap bytes [off, off + n) of its array, with the value's big-endian bytes.
-template <class F> void sparseBytes(const WBuffer::SparseValues &s, uint64_t off, uint64_t n, F value) {
+// Calls part(at, bytes, len) for each value of s whose bytes overlap bytes [off, off + n) of
+// its array: the len big-endian bytes of the value that fall at offset at of the range.
+template <class F> void sparseBytes(const WBuffer::SparseValues &s, uint64_t off, uint64_t n, F part) {
     const unsigned w = s.width;
     auto it = std::lower_bound(s.index.begin(), s.index.end(), off / w);
     for (; it != s.index.end() && static_cast<uint64_t>(*it) * w < off + n; ++it) {
         const size_t k = static_cast<size_t>(it - s.index.begin());
         uint8_t be[8];
         StoreArray(be, s.values.data() + k * w, 1, w);
-        value(static_cast<uint64_t>(*it) * w, be);
+        const uint64_t pos = static_cast<uint64_t>(*it) * w;
+        const uint64_t a = std::max(pos, off), b = std::min<uint64_t>(pos + w, off + n);
+        part(static_cast<size_t>(a - off), be + (a - pos), static_cast<size_t>(b - a));
     }
 }
 
 // The bytes of sparse values within [off, off + n) of their array into out, which holds zeros.
 void placeSparse(const WBuffer::SparseValues &s, uint64_t off, size_t n, uint8_t *out) {
-    sparseBytes(s, off, n, [&](uint64_t pos, const uint8_t *be) {
-        const uint64_t a = std::max(pos, off), b = std::min<uint64_t>(pos + s.width, off + n);
-        std::memcpy(out + (a - off), be + (a - pos), static_cast<size_t>(b - a));
-    });
+    sparseBytes(s, off, n, [&](size_t at, const uint8_t *p, size_t len) { std::memcpy(out + at, p, len); });
 }
 
 } // namespace
@@ -313,11 +312,8 @@ bool WBuffer::ZeroRange(uint64_t from, size_t n) const {
     Parts(from, n, [&](const uint8_t *in, const External *e, uint64_t off, size_t len, size_t) {
         if (!zero) return;
         if (!in && e->sparse) {
-            sparseBytes(*e->sparse, off, len, [&](uint64_t pos, const uint8_t *be) {
-                const uint64_t a = std::max(pos, off), b = std::min<uint64_t>(pos + e->width, off + len);
-                for (uint64_t i = a; i < b; ++i)
-                    zero = zero && be[i - pos] == 0;
-            });
+            sparseBytes(*e->sparse, off, len,
+                        [&](size_t, const uint8_t *p, size_t k) { zero = zero && allZero(p, k); });
             return;
         }
         if (in || e->width == 1) {
