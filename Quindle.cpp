@@ -378,8 +378,8 @@ Outcome convert(const char *datafile, const char *extpath) {
         line("Error! Could not create the ROOT file " + rootfile + ", nothing converted.");
         return {1, "no ROOT file written: " + (error.empty() ? rootfile + " can not be written" : error)};
     }
-    // Single-threaded means no thread at all, so only then the flushing waits for the end.
-    if (f->GetCompressionWorkers() > 0) output.flush_in_background();
+    // Also single-threaded: the flusher only waits for the disk, which the work then need not.
+    output.flush_in_background();
 
     // The file checked above, even if its name has changed since.
     AsciiRoot a(input.verdict == quindle::DataFileCheck::Convert ? input.open_name.c_str()

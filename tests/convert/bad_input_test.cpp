@@ -615,20 +615,25 @@ TEST(FlushError, SeenWhileTheFileGrowsFailsTheConversion) {
     const std::string run = tmp.file("run.orv"), root = tmp.file("RootFiles/run.root");
     make_run(run, 400000); // converts for more than the tenth of a second between flushes
     mkdir(tmp.file("RootFiles").c_str(), 0777);
-    ASSERT_TRUE(write_file(root, kOld));
-    const std::string mark = tmp.file("flushes");
-    const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, {},
-                            {std::string("LD_PRELOAD=") + QUINDLE_FAILING_READ,
-                             "QUINDLE_TEST_FAIL_FLUSH=" + tmp.file("RootFiles"),
-                             "QUINDLE_TEST_FLUSH_MARK=" + mark, "ROOTLITE_WORKERS=2"});
-    ASSERT_FALSE(read_file(mark).empty()) << "no flush while the file grew";
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("Quindle: no ROOT file written: " + root +
-                         " could not be written completely (Input/output error)"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(read_file(root), kOld);
-    EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+    // With compression threads and single-threaded: the flusher runs in both.
+    for (const char *workers : {"2", "0"}) {
+        SCOPED_TRACE(std::string("workers ") + workers);
+        ASSERT_TRUE(write_file(root, kOld));
+        const std::string mark = tmp.file(std::string("flushes.") + workers);
+        const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, {},
+                                {std::string("LD_PRELOAD=") + QUINDLE_FAILING_READ,
+                                 "QUINDLE_TEST_FAIL_FLUSH=" + tmp.file("RootFiles"),
+                                 "QUINDLE_TEST_FLUSH_MARK=" + mark,
+                                 std::string("ROOTLITE_WORKERS=") + workers});
+        ASSERT_FALSE(read_file(mark).empty()) << "no flush while the file grew";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("Quindle: no ROOT file written: " + root +
+                             " could not be written completely (Input/output error)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(root), kOld);
+        EXPECT_EQ(temporaries(tmp.file("RootFiles")), 0);
+    }
 }
 
 TEST(Concurrent, SameRunTwiceAndTwoRunsOfOneNameIntoOneFolder) {

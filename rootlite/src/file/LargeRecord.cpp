@@ -30,13 +30,15 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 // Its run-length strategy suits runs of zeros between a few values: on a conversion's TH2D,
 // 9 blocks in 0.17 s and 0.38 MB (the default strategy 0.23 s and 0.96 MB; libdeflate 0.44 s and
 // 0.46 MB), with memory level 4 (8: 0.22 s). zlib's output does not depend on how its input
-// is cut, so a block is what one call with these settings makes.
+// is cut, so a block is what one call with these settings makes. The stream is raw with the
+// zlib header and checksum added here, because the checksum of a piece of zeros needs no pass
+// over it (a third of zlib's time on such blocks).
 class PieceDeflater {
   public:
     explicit PieceDeflater(int settings) {
         const int level = std::min(9, std::max(1, settings % 100));
         std::memset(&fStream, 0, sizeof fStream);
-        fReady = deflateInit2(&fStream, level, Z_DEFLATED, 15, kMemLevel, Z_RLE) == Z_OK;
+        fReady = deflateInit2(&fStream, level, Z_DEFLATED, -15, kMemLevel, Z_RLE) == Z_OK;
     }
     ~PieceDeflater() {
         if (fReady) deflateEnd(&fStream);
@@ -48,7 +50,7 @@ class PieceDeflater {
     // shrink; zeros: a piece of zeros, out: room for a block.
     Bytes Frame(const WBuffer &payload, uint64_t from, size_t n, const uint8_t *zeros, uint8_t *out) {
         fPiece.resize(kPiece);
-        return Deflate(n, out, [&](size_t at, size_t len) -> const uint8_t * {
+        return Deflate(n, zeros, out, [&](size_t at, size_t len) -> const uint8_t * {
             if (payload.ZeroRange(from + at, len)) return zeros;
             payload.CopyRange(from + at, len, fPiece.data());
             return fPiece.data();
@@ -56,29 +58,45 @@ class PieceDeflater {
     }
     // The same for n zero bytes.
     Bytes FrameZeros(size_t n, const uint8_t *zeros, uint8_t *out) {
-        return Deflate(n, out, [&](size_t, size_t) { return zeros; });
+        return Deflate(n, zeros, out, [&](size_t, size_t) { return zeros; });
     }
 
     static constexpr size_t kPiece = 64 * 1024;
     static constexpr int kMemLevel = 4;
 
   private:
-    // piece(at, len): the block's bytes [at, at + len), a piece at most kPiece long.
-    template <class Piece> Bytes Deflate(size_t n, uint8_t *out, Piece piece) {
-        if (!fReady || n <= kBlockHeader || deflateReset(&fStream) != Z_OK) return nullptr;
-        fStream.next_out = out + kBlockHeader;
-        fStream.avail_out = static_cast<uInt>(n - kBlockHeader - 1); // as CompressInto's rule
+    // zlib's header for a 32 KiB window and, as for every level with this strategy, no level
+    // flags; its 4-byte Adler-32 trailer.
+    static constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
+    static constexpr size_t kWrap = 2 + 4;
+
+    // piece(at, len): the block's bytes [at, at + len), a piece at most kPiece long, or zeros.
+    template <class Piece> Bytes Deflate(size_t n, const uint8_t *zeros, uint8_t *out, Piece piece) {
+        // As CompressInto's rule: header and data together smaller than the input.
+        if (!fReady || n <= kBlockHeader + kWrap + 1 || deflateReset(&fStream) != Z_OK) return nullptr;
+        uint8_t *z = out + kBlockHeader;
+        std::memcpy(z, kZlibHeader, 2);
+        fStream.next_out = z + 2;
+        fStream.avail_out = static_cast<uInt>(n - kBlockHeader - 1 - kWrap);
+        uLong adler = adler32(0L, Z_NULL, 0);
         int rc = Z_OK;
         for (size_t at = 0; at < n && rc == Z_OK; at += kPiece) {
             const size_t len = std::min(kPiece, n - at);
-            fStream.next_in = const_cast<Bytef *>(piece(at, len));
+            const uint8_t *p = piece(at, len);
+            // len zeros keep the first sum and add len times it to the second.
+            adler = p == zeros ? adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len))
+                               : adler32(adler, p, static_cast<uInt>(len));
+            fStream.next_in = const_cast<Bytef *>(p);
             fStream.avail_in = static_cast<uInt>(len);
             const bool last = at + len == n;
             rc = deflate(&fStream, last ? Z_FINISH : Z_NO_FLUSH);
             if (!last && (rc == Z_OK && fStream.avail_in != 0)) rc = Z_BUF_ERROR; // out is full
         }
         if (rc != Z_STREAM_END) return nullptr;
-        const size_t csize = fStream.total_out;
+        uint8_t *trailer = z + 2 + fStream.total_out;
+        for (int k = 0; k < 4; ++k)
+            trailer[k] = static_cast<uint8_t>(adler >> (24 - 8 * k));
+        const size_t csize = fStream.total_out + kWrap;
         WriteBlockHeader(out, csize, n);
         return std::make_shared<const std::vector<uint8_t>>(out, out + kBlockHeader + csize);
     }
