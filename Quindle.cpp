@@ -206,15 +206,6 @@ TTree *book_header_tree(HeaderEntry &v) {
     return header;
 }
 
-// Counts the events from the first one on, in 64 bits, and goes back to the first.
-long long count_events(AsciiRoot &a) {
-    long long n = 0;
-    while (a.read_event() == 0)
-        ++n;
-    a.rewind();
-    return n;
-}
-
 // Copies the event count and the header's calibration into the entry and the three
 // calibration histograms, and fills the one entry.
 void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
@@ -392,7 +383,7 @@ Outcome convert(const char *datafile, const char *extpath) {
     header.Date = a.is_open() ? a.date() : "";
     h.book_heap();
     TTree *header_tree = book_header_tree(header);
-    const long long nevents = count_events(a);
+    const long long nevents = a.count_events();
     std::string failure;
     if (a.read_error())
         failure = std::string("data file ") + datafile + " could not be read";

@@ -53,6 +53,9 @@ class AsciiRoot {
     int read_event();
     // Counts from the current position; a count beyond the int range stops at INT_MAX.
     int get_nevents();
+    // The same in 64 bits and faster: the events' values are skipped, not decoded (the
+    // callbacks' blocks are read as read_event reads them).
+    long long count_events();
     void get_ADC_time_temp_values(unsigned short *adc, double *time, double *temp, int nchan,
                                   int max_events);
     void set_data(int n, const unsigned short *values);
@@ -188,6 +191,8 @@ class AsciiRoot {
     void read_header();
     void read_record_528();
     void read_record_590();
+    long long count_up_to(long long most);
+    bool _decode = true; // false while events are only counted
     // One pass of the pedestal computations: handle(k) for events k = 0, 1, ... below nevt,
     // with the progress line before or after each.
     template <class Handle> void pedestal_pass(int nevt, bool progress_first, Handle handle);

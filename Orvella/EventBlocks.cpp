@@ -59,7 +59,7 @@ bool AsciiRoot::read_payload(std::uint32_t size, std::vector<char> &buf) {
 
 void AsciiRoot::read_record_528() {
     const unsigned char *p = _ifile->take(kRecord528);
-    if (!p) return; // a record cut short leaves the event record as it was
+    if (!p || !_decode) return; // a record cut short leaves the event record as it was
     _clock = le32(p);
     _temp = le16(p + 4);
     le16_array(_data, p + 6, kNChan);
@@ -69,7 +69,7 @@ void AsciiRoot::read_record_528() {
 
 void AsciiRoot::read_record_590() {
     const unsigned char *p = _ifile->take(kRecord590);
-    if (!p) return;
+    if (!p || !_decode) return;
     std::memcpy(_value, p, 8);
     _clock = le32(p + 8);
     _temp = le16(p + 12);
@@ -148,13 +148,26 @@ int AsciiRoot::read_event() {
     return 0;
 }
 
-int AsciiRoot::get_nevents() {
+long long AsciiRoot::count_up_to(long long most) {
     if (!_ifile) return 0;
-    int count = 0;
-    while (read_event() == 0 && count < INT_MAX)
+    struct Counting {
+        bool &decode;
+        ~Counting() { decode = true; }
+    } counting{_decode};
+    _decode = false;
+    long long count = 0;
+    while (count < most && read_event() == 0)
         ++count;
     rewind();
     return count;
+}
+
+int AsciiRoot::get_nevents() {
+    return static_cast<int>(count_up_to(INT_MAX));
+}
+
+long long AsciiRoot::count_events() {
+    return count_up_to(LLONG_MAX);
 }
 
 void AsciiRoot::get_ADC_time_temp_values(unsigned short *adc, double *time_values,

@@ -244,6 +244,8 @@ TEST_F(Blocks, JunkBetweenBlocks) {
         std::unique_ptr<Recorder> r = open(f);
         cap.start();
         EXPECT_EQ(r->get_nevents(), c.events);
+        // Counting skips the values: the events read next are decoded again.
+        EXPECT_EQ(r->count_events(), c.events);
         for (int e = 1; e <= c.events; ++e) {
             ASSERT_EQ(r->read_event(), 0);
             expect_event(*r, e, true);

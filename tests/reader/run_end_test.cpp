@@ -83,6 +83,7 @@ TEST(RunEnd, CleanAndCutShortRuns) {
         EXPECT_FALSE(r.cut_short());
         EXPECT_EQ(r.get_nevents(), c.events);
         EXPECT_EQ(r.cut_short(), c.cut) << "after counting";
+        EXPECT_EQ(r.count_events(), c.events) << "counted in 64 bits";
         // A rewind starts the events again but does not forget how the file ended.
         for (int e = 0; e < c.events; ++e)
             ASSERT_EQ(r.read_event(), 0);
