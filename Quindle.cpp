@@ -231,26 +231,26 @@ void fill_header(AsciiRoot &a, TTree *header, HeaderEntry &v, Histograms &h) {
 // The fills of the channel and signal histograms, counted while the run is read: level l of
 // the signal counts is "ADC - pedestal > 20 (l + 1)", as the first ADC value above it.
 struct EventCounts {
+    static constexpr int kTDCLevel = 1; // 40 above the pedestal
     quindle::ChannelCounts adc{256};
-    quindle::LevelCounts above;
-    static constexpr unsigned kAbove40 = 1u << 1;
-    explicit EventCounts(const std::vector<double> &ped) : above(first_above(ped).at) {}
+    quindle::SignalLevels above;
+    explicit EventCounts(const std::vector<double> &ped) : above(first_above(ped).at, kTDCLevel) {}
     void apply(Histograms &h) {
         for (int i = 0; i < 256; ++i)
             adc.Apply(static_cast<size_t>(i), *h.ADC[i]);
-        quindle::ApplyCounts(h.Signal20, above.Totals(0), 256);
-        quindle::ApplyCounts(h.Signal40, above.Totals(1), 256);
-        quindle::ApplyCounts(h.Signal60, above.Totals(2), 256);
+        quindle::ApplyCounts(h.Signal20, above.Totals(0, adc).data(), 256);
+        quindle::ApplyCounts(h.Signal40, above.Totals(1, adc).data(), 256);
+        quindle::ApplyCounts(h.Signal60, above.Totals(2, adc).data(), 256);
     }
 
   private:
     struct First {
-        uint32_t at[quindle::LevelCounts::kLevels][256];
+        uint32_t at[quindle::SignalLevels::kLevels][256];
     };
     static First first_above(const std::vector<double> &ped) {
         First f;
         for (int i = 0; i < 256; ++i)
-            for (int l = 0; l < quindle::LevelCounts::kLevels; ++l)
+            for (int l = 0; l < quindle::SignalLevels::kLevels; ++l)
                 f.at[l][i] = quindle::FirstAbove(ped[i], 20.0 * (l + 1));
         return f;
     }
@@ -279,9 +279,9 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
         for (size_t k = 0; k < count; ++k) {
             const quindle::EventRecord &ev = events[k];
             counts->adc.AddEvent(ev.adc);
-            const unsigned reached = counts->above.AddEvent(ev.adc);
+            const bool reached = counts->above.AddEvent(ev.adc);
             h.ADCvsEv->Fill(static_cast<double>(first + static_cast<long long>(k)), ev.adc[200]);
-            if (reached & EventCounts::kAbove40) h.TDC.Fill(ev.time, 1);
+            if (reached) h.TDC.Fill(ev.time, 1);
         }
     };
     auto fill_tree = [&](const quindle::EventRecord *events, size_t count, long long first) {

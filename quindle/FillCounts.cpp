@@ -82,6 +82,17 @@ bool ChannelCounts::Apply(size_t channel, TH1 &h) const {
     return ApplyCounts(h, row, kValues, row[kValues]);
 }
 
+bool ChannelCounts::CountFrom(size_t channel, uint32_t first, uint64_t &count) const {
+    count = 0;
+    if (first > 65535) return true; // no 16-bit value
+    if (first > kValues) return false;
+    for (size_t v = first; v <= kValues; ++v) {
+        const size_t at = v * fChannels + channel;
+        count += fNarrow[at] + (fWide.empty() ? 0 : fWide[at]);
+    }
+    return true;
+}
+
 // --- LevelCounts --------------------------------------------------------------------------
 
 LevelCounts::LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t foldEvery)
@@ -142,6 +153,53 @@ void LevelCounts::Merge(const LevelCounts &o) {
 const uint64_t *LevelCounts::Totals(int level) {
     Fold();
     return fTotal[level];
+}
+
+// --- SignalLevels -------------------------------------------------------------------------
+
+SignalLevels::SignalLevels(const uint32_t first[kLevels][kChannels], int watched)
+    : fWatched(watched) {
+    bool counted = true;
+    for (int l = 0; l < kLevels; ++l)
+        for (size_t c = 0; c < kChannels; ++c) {
+            fFirst[l][c] = first[l][c];
+            if (first[l][c] > ChannelCounts::kValues && first[l][c] <= 65535) counted = false;
+        }
+    for (size_t c = 0; c < kChannels; ++c) {
+        fBound[c] = static_cast<uint16_t>(std::min<uint32_t>(first[watched][c], 65535));
+        fUsable[c] = first[watched][c] <= 65535 ? 0xFFFF : 0;
+    }
+    if (!counted) fLevels.reset(new LevelCounts(first));
+}
+
+bool SignalLevels::Reached(const uint16_t *values) const {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i any = zero;
+    for (size_t c = 0; c < kChannels; c += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
+        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(&fBound[c]));
+        const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i *>(&fUsable[c]));
+        any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(t, v), zero), u));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    bool any = false;
+    for (size_t c = 0; c < kChannels; ++c)
+        any |= fUsable[c] && values[c] >= fBound[c];
+    return any;
+#endif
+}
+
+std::vector<uint64_t> SignalLevels::Totals(int level, const ChannelCounts &channels) {
+    if (fLevels) {
+        const uint64_t *t = fLevels->Totals(level);
+        return std::vector<uint64_t>(t, t + kChannels);
+    }
+    std::vector<uint64_t> totals(kChannels, 0);
+    for (size_t c = 0; c < kChannels; ++c)
+        channels.CountFrom(c, fFirst[level][c], totals[c]);
+    return totals;
 }
 
 } // namespace quindle

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TH1;
@@ -44,6 +45,9 @@ class ChannelCounts {
     // Adds the counts of o (as many channels).
     void Merge(const ChannelCounts &o);
     bool Apply(size_t channel, TH1 &h) const;
+    // How many of channel's values were first or more; false when first lies among the values
+    // counted together (kValues < first < 65536).
+    bool CountFrom(size_t channel, uint32_t first, uint64_t &count) const;
 
   private:
     void Fold();
@@ -75,6 +79,34 @@ class LevelCounts {
     alignas(16) uint16_t fAcc[kLevels][kChannels] = {};
     uint64_t fTotal[kLevels][kChannels] = {};
     uint16_t fFoldEvery, fPending = 0;
+};
+
+// The signal levels of a run: per channel, how many events reached each level, and per event
+// whether some channel reached one level, the watched one. When every level's first value is
+// within what ChannelCounts counts one by one (or no value reaches it), the levels' counts are
+// taken from the channels' at the end, and an event costs one compare per channel instead of
+// kLevels; otherwise LevelCounts counts them.
+class SignalLevels {
+  public:
+    static constexpr int kLevels = LevelCounts::kLevels;
+    static constexpr size_t kChannels = LevelCounts::kChannels;
+    SignalLevels(const uint32_t first[kLevels][kChannels], int watched);
+    // Whether some channel reached the watched level.
+    bool AddEvent(const uint16_t *values) {
+        if (fLevels) return (fLevels->AddEvent(values) >> fWatched) & 1u;
+        return Reached(values);
+    }
+    // Level l's counts, channel by channel; channels: the counts of the same events' values.
+    std::vector<uint64_t> Totals(int level, const ChannelCounts &channels);
+    bool FromChannelCounts() const { return !fLevels; }
+
+  private:
+    bool Reached(const uint16_t *values) const;
+    uint32_t fFirst[kLevels][kChannels];
+    alignas(16) uint16_t fBound[kChannels];
+    alignas(16) uint16_t fUsable[kChannels]; // 0 where no value reaches the watched level
+    int fWatched;
+    std::unique_ptr<LevelCounts> fLevels;
 };
 
 } // namespace quindle

@@ -115,6 +115,50 @@ TEST(FillCounts, CountsFoldedAndMergedAsIfFilledOneByOne) {
     }
 }
 
+namespace {
+
+// The events of a generated run, with the extremes in some, and for given pedestals the
+// double tests ADC - pedestal > 20, 40, 60: each channel's count and each event's bits.
+struct LevelRun {
+    std::vector<std::vector<uint16_t>> events;
+    uint32_t first[3][256];
+    uint64_t expected[3][256] = {};
+    std::vector<unsigned> expectedBits;
+
+    explicit LevelRun(const double *ped) {
+        for (int l = 0; l < 3; ++l)
+            for (int c = 0; c < 256; ++c)
+                first[l][c] = quindle::FirstAbove(ped[c], 20.0 * (l + 1));
+        orvgen::Config cfg;
+        cfg.events = 3000;
+        const std::string path = testing::TempDir() + "/levels_" + std::to_string(getpid()) + ".orv";
+        orvgen::write_run(path, cfg, nullptr, [&](const orvgen::EventTruth &e) {
+            std::vector<uint16_t> v(256);
+            for (int c = 0; c < 256; ++c)
+                v[c] = static_cast<uint16_t>(e.adc[c]);
+            if (events.size() % 97 == 5) v[events.size() % 256] = 65535;
+            if (events.size() % 89 == 3) v[(events.size() * 7) % 256] = 0;
+            // Channels 0 to 7 (the odd pedestals') also around the end of the single counts.
+            const uint16_t edge[] = {1023, 1024, 1025, 65535};
+            if (events.size() % 11 == 4) v[events.size() % 8] = edge[events.size() / 11 % 4];
+            events.push_back(v);
+        });
+        std::remove(path.c_str());
+        for (const auto &v : events) {
+            unsigned bits = 0;
+            for (int l = 0; l < 3; ++l)
+                for (int c = 0; c < 256; ++c)
+                    if (static_cast<double>(v[c]) - ped[c] > 20.0 * (l + 1)) {
+                        ++expected[l][c];
+                        bits |= 1u << l;
+                    }
+            expectedBits.push_back(bits);
+        }
+    }
+};
+
+} // namespace
+
 TEST(FillCounts, LevelCountsAreTheDoubleTests) {
     // Each channel's count of ADC - pedestal > 20, 40, 60 as the double test gives it, and the
     // event's "some channel above" bits, for ordinary pedestals and ones where no value or
@@ -124,36 +168,7 @@ TEST(FillCounts, LevelCountsAreTheDoubleTests) {
     double ped[256];
     for (int c = 0; c < 256; ++c)
         ped[c] = c < 8 ? odd[c] : 480.0 + (c * 37 % 41) + (c % 3) / 3.0;
-    uint32_t first[3][256];
-    for (int l = 0; l < 3; ++l)
-        for (int c = 0; c < 256; ++c)
-            first[l][c] = quindle::FirstAbove(ped[c], 20.0 * (l + 1));
-    // Values from a generated run, with the extremes in some events.
-    orvgen::Config cfg;
-    cfg.events = 3000;
-    const std::string path = testing::TempDir() + "/levels_" + std::to_string(getpid()) + ".orv";
-    std::vector<std::vector<uint16_t>> events;
-    orvgen::write_run(path, cfg, nullptr, [&](const orvgen::EventTruth &e) {
-        std::vector<uint16_t> v(256);
-        for (int c = 0; c < 256; ++c)
-            v[c] = static_cast<uint16_t>(e.adc[c]);
-        if (events.size() % 97 == 5) v[events.size() % 256] = 65535;
-        if (events.size() % 89 == 3) v[(events.size() * 7) % 256] = 0;
-        events.push_back(v);
-    });
-    std::remove(path.c_str());
-    uint64_t expected[3][256] = {};
-    std::vector<unsigned> expectedBits;
-    for (const auto &v : events) {
-        unsigned bits = 0;
-        for (int l = 0; l < 3; ++l)
-            for (int c = 0; c < 256; ++c)
-                if (static_cast<double>(v[c]) - ped[c] > 20.0 * (l + 1)) {
-                    ++expected[l][c];
-                    bits |= 1u << l;
-                }
-        expectedBits.push_back(bits);
-    }
+    const LevelRun run(ped);
     const struct {
         const char *label;
         uint16_t foldEvery;
@@ -163,19 +178,61 @@ TEST(FillCounts, LevelCountsAreTheDoubleTests) {
                  {"folded every 10 events", 10, 0},
                  {"two parts merged", 65535, 1777}};
     for (const auto &k : cases) {
-        auto a = std::make_unique<quindle::LevelCounts>(first, k.foldEvery);
-        auto b = std::make_unique<quindle::LevelCounts>(first, k.foldEvery);
+        auto a = std::make_unique<quindle::LevelCounts>(run.first, k.foldEvery);
+        auto b = std::make_unique<quindle::LevelCounts>(run.first, k.foldEvery);
         int wrongBits = 0;
-        for (size_t e = 0; e < events.size(); ++e)
-            wrongBits += (k.split && e >= k.split ? *b : *a).AddEvent(events[e].data()) !=
-                         expectedBits[e];
+        for (size_t e = 0; e < run.events.size(); ++e)
+            wrongBits += (k.split && e >= k.split ? *b : *a).AddEvent(run.events[e].data()) !=
+                         run.expectedBits[e];
         EXPECT_EQ(wrongBits, 0) << k.label;
         if (k.split) a->Merge(*b);
         for (int l = 0; l < 3; ++l) {
             const uint64_t *got = a->Totals(l);
             for (int c = 0; c < 256; ++c)
-                EXPECT_EQ(got[c], expected[l][c])
+                EXPECT_EQ(got[c], run.expected[l][c])
                     << k.label << ", level " << l << ", pedestal " << ped[c];
+        }
+    }
+}
+
+TEST(FillCounts, SignalLevelsAreTheDoubleTests) {
+    // The levels' counts taken from the channel counts, or counted on their own when a level
+    // starts among the values counted together (above 1024): the same as the double tests.
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *label;
+        double ped[8]; // channels 0 to 7; the rest ordinary
+        bool fromChannels;
+    } cases[] = {
+        {"ordinary pedestals", {480, 481.5, 470.25, 499, 500, 510, 520, 530}, true},
+        {"no value or every value passes", {std::nan(""), -inf, inf, 1e20, -1e20, -20.0, 0, 1}, true},
+        {"a level starting at 1024, the overflow count", {1024.0 - 61, 480, 480, 480, 480, 480, 480, 480}, true},
+        {"a level starting at 1025", {1024.0 - 60, 480, 480, 480, 480, 480, 480, 480}, false},
+        {"levels far above the counts", {65535.5 - 20, 65476.0, 2000, 480, 480, 480, 480, 480}, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        double ped[256];
+        for (int c = 0; c < 256; ++c)
+            ped[c] = c < 8 ? k.ped[c] : 480.0 + (c * 37 % 41) + (c % 3) / 3.0;
+        const LevelRun run(ped);
+        for (int watched = 0; watched < 3; ++watched) {
+            auto levels = std::make_unique<quindle::SignalLevels>(run.first, watched);
+            EXPECT_EQ(levels->FromChannelCounts(), k.fromChannels);
+            quindle::ChannelCounts channels(256, 7); // folded often
+            int wrongBits = 0;
+            for (size_t e = 0; e < run.events.size(); ++e) {
+                channels.AddEvent(run.events[e].data());
+                wrongBits += levels->AddEvent(run.events[e].data()) !=
+                             static_cast<bool>((run.expectedBits[e] >> watched) & 1u);
+            }
+            EXPECT_EQ(wrongBits, 0) << "watched level " << watched;
+            for (int l = 0; l < 3; ++l) {
+                const std::vector<uint64_t> got = levels->Totals(l, channels);
+                ASSERT_EQ(got.size(), 256u);
+                for (int c = 0; c < 256; ++c)
+                    EXPECT_EQ(got[c], run.expected[l][c]) << "level " << l << ", pedestal " << ped[c];
+            }
         }
     }
 }
