@@ -9,13 +9,102 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 namespace rootlite {
 // For each page that [p, p + bytes) touches (pageSize bytes each), whether it surely reads as
 // zeros because nothing was ever written to it; empty when the system cannot tell.
 std::vector<bool> NeverWrittenPages(const void *p, size_t bytes, size_t &pageSize);
+
+// The cells of an array kept sparse, index -> value: one table of (index, value) slots with
+// linear probing, so that finding a cell costs about one cache line rather than a chain of
+// nodes (a TH2D's fill was 90 ns with std::unordered_map). At most half the slots are used.
+template <class T> class SparseCells {
+  public:
+    size_t size() const { return fCount; }
+    T *find(Int_t i) {
+        if (fSlots.empty()) return nullptr;
+        for (size_t k = Home(i);; k = (k + 1) & fMask) {
+            if (fSlots[k].index == i) return &fSlots[k].value;
+            if (fSlots[k].index == kEmpty) return nullptr;
+        }
+    }
+    const T *find(Int_t i) const { return const_cast<SparseCells *>(this)->find(i); }
+    // Sets the value of i (i >= 0), present or not.
+    void set(Int_t i, T v) {
+        if (T *p = find(i)) {
+            *p = v;
+            return;
+        }
+        if (2 * (fCount + 1) > fSlots.size()) Grow();
+        size_t k = Home(i);
+        while (fSlots[k].index != kEmpty)
+            k = (k + 1) & fMask;
+        fSlots[k] = {i, v};
+        ++fCount;
+    }
+    void erase(Int_t i) {
+        if (fSlots.empty()) return;
+        size_t hole = Home(i);
+        while (fSlots[hole].index != i) {
+            if (fSlots[hole].index == kEmpty) return;
+            hole = (hole + 1) & fMask;
+        }
+        // Later slots of the run move back into the hole unless that would put them before
+        // their home slot: every cell stays reachable from its home without empty slots between.
+        for (size_t k = (hole + 1) & fMask; fSlots[k].index != kEmpty; k = (k + 1) & fMask) {
+            const size_t home = Home(fSlots[k].index);
+            const bool stays = hole <= k ? (hole < home && home <= k) : (hole < home || home <= k);
+            if (stays) continue;
+            fSlots[hole] = fSlots[k];
+            hole = k;
+        }
+        fSlots[hole].index = kEmpty;
+        --fCount;
+    }
+    void clear() {
+        fSlots.clear();
+        fCount = 0;
+        fMask = 0;
+        fShift = 32;
+    }
+    // f(index, value) for every cell, in no particular order.
+    template <class F> void each(F f) const {
+        for (const Slot &s : fSlots)
+            if (s.index != kEmpty) f(s.index, s.value);
+    }
+
+  private:
+    static constexpr Int_t kEmpty = -1;
+    struct Slot {
+        Int_t index;
+        T value;
+    };
+    // Fibonacci hashing: neighbouring cells, filled together, land far apart.
+    size_t Home(Int_t i) const { return (static_cast<uint32_t>(i) * 0x9E3779B1u) >> fShift; }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(fSlots);
+        const size_t n = old.empty() ? 1024 : 2 * old.size();
+        fSlots.assign(n, Slot{kEmpty, T(0)});
+        fMask = n - 1;
+        fShift = 32;
+        for (size_t m = n; m > 1; m >>= 1)
+            --fShift;
+        fCount = 0;
+        for (const Slot &s : old)
+            if (s.index != kEmpty) {
+                size_t k = Home(s.index);
+                while (fSlots[k].index != kEmpty)
+                    k = (k + 1) & fMask;
+                fSlots[k] = s;
+                ++fCount;
+            }
+    }
+    std::vector<Slot> fSlots;
+    size_t fCount = 0, fMask = 0;
+    int fShift = 32;
+};
 } // namespace rootlite
 
 // Base of the fixed-size arrays of basic values that histograms and trees keep.
@@ -88,8 +177,8 @@ template <class T> class TArrayT : public TArray {
     T At(Int_t i) const {
         if (i < 0 || i >= fN) return 0;
         if (!fSparse) return fArray[i];
-        const auto it = fSparse->find(i);
-        return it == fSparse->end() ? T(0) : it->second;
+        const T *p = fSparse->find(i);
+        return p ? *p : T(0);
     }
     Double_t GetAt(Int_t i) const override { return At(i); }
     void SetAt(Double_t v, Int_t i) override { AddAt(static_cast<T>(v), i); }
@@ -101,7 +190,7 @@ template <class T> class TArrayT : public TArray {
         } else if (IsZero(v)) {
             fSparse->erase(i);
         } else {
-            (*fSparse)[i] = v;
+            fSparse->set(i, v);
             Grown();
         }
     }
@@ -135,7 +224,8 @@ template <class T> class TArrayT : public TArray {
     std::vector<std::pair<Int_t, T>> SortedValues() const {
         std::vector<std::pair<Int_t, T>> v;
         if (!fSparse) return v;
-        v.assign(fSparse->begin(), fSparse->end());
+        v.reserve(fSparse->size());
+        fSparse->each([&](Int_t i, T x) { v.emplace_back(i, x); });
         std::sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         return v;
     }
@@ -145,14 +235,14 @@ template <class T> class TArrayT : public TArray {
             fArray[i] += w;
             return;
         }
-        auto it = fSparse->find(i);
-        const T v = (it == fSparse->end() ? T(0) : it->second) + w;
+        T *p = fSparse->find(i);
+        const T v = (p ? *p : T(0)) + w;
         if (IsZero(v)) {
-            if (it != fSparse->end()) fSparse->erase(it);
-        } else if (it != fSparse->end()) {
-            it->second = v;
+            if (p) fSparse->erase(i);
+        } else if (p) {
+            *p = v;
         } else {
-            fSparse->emplace(i, v);
+            fSparse->set(i, v);
             Grown();
         }
     }
@@ -170,7 +260,7 @@ template <class T> class TArrayT : public TArray {
     // (TH2D does).
     void KeepSparse() {
         if (fSparse || fN == 0) return;
-        auto kept = std::make_unique<std::unordered_map<Int_t, T>>();
+        auto kept = std::make_unique<rootlite::SparseCells<T>>();
         // Pages never written are passed over unread: reading them would map each one.
         size_t page = 0;
         std::vector<bool> blank =
@@ -188,7 +278,7 @@ template <class T> class TArrayT : public TArray {
             }
             if (!IsZero(fArray[i])) {
                 if (static_cast<Int_t>(kept->size()) >= fN / kSparseMost) return;
-                kept->emplace(i, fArray[i]);
+                kept->set(i, fArray[i]);
             }
         }
         std::free(fArray);
@@ -210,7 +300,7 @@ template <class T> class TArrayT : public TArray {
         std::free(fArray);
         fArray = nullptr;
         fN = other.fN;
-        fSparse = std::make_unique<std::unordered_map<Int_t, T>>(*other.fSparse);
+        fSparse = std::make_unique<rootlite::SparseCells<T>>(*other.fSparse);
     }
     void Grown() {
         if (static_cast<Int_t>(fSparse->size()) > fN / kSparseMost) MakePlain();
@@ -220,14 +310,13 @@ template <class T> class TArrayT : public TArray {
         if (!fSparse) return;
         auto *self = const_cast<TArrayT *>(this);
         T *p = static_cast<T *>(std::calloc(static_cast<size_t>(fN), sizeof(T)));
-        if (!p) throw std::bad_alloc();
-        for (const auto &v : *fSparse)
-            p[v.first] = v.second;
+        if (!p && fN > 0) throw std::bad_alloc();
+        if (fN > 0) fSparse->each([p](Int_t i, T v) { p[i] = v; });
         self->fArray = p;
         self->fSparse.reset();
     }
 
-    std::unique_ptr<std::unordered_map<Int_t, T>> fSparse;
+    std::unique_ptr<rootlite::SparseCells<T>> fSparse;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,4 +205,52 @@ TEST(SparseCells, KeptAfterFillsWithEveryValue) {
         EXPECT_EQ(differ, 0);
     }
     TH1::AddDirectory(kTRUE);
+}
+
+TEST(SparseCells, TableAgreesWithAMapThroughSetsAndErases) {
+    // Many cells sharing home slots and runs that wrap past the table's end: an erase must
+    // leave every other cell reachable. Indices from a small range or spread out, as fills of
+    // neighbouring cells or of a whole histogram give them.
+    const struct {
+        const char *label;
+        uint32_t range;
+        int ops;
+    } cases[] = {{"600 indices, table nearly half full", 600, 20000},
+                 {"40 indices, long runs of collisions", 40, 5000},
+                 {"indices over the whole int range", 0x7FFFFFFFu, 20000}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        rootlite::SparseCells<double> cells;
+        std::map<Int_t, double> model;
+        uint64_t state = 12345;
+        auto next = [&state] {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<uint32_t>(state >> 33);
+        };
+        std::vector<Int_t> used;
+        for (int op = 0; op < k.ops; ++op) {
+            const Int_t i = used.empty() || next() % 3 ? static_cast<Int_t>(next() % k.range)
+                                                      : used[next() % used.size()];
+            if (next() % 4 == 0 || model.size() > 500) {
+                cells.erase(i);
+                model.erase(i);
+            } else {
+                cells.set(i, op + 0.5);
+                model[i] = op + 0.5;
+                used.push_back(i);
+            }
+            if (op % 997 != 0 && op != k.ops - 1) continue;
+            ASSERT_EQ(cells.size(), model.size()) << "after op " << op;
+            int wrong = 0;
+            for (Int_t u : used) {
+                const double *p = cells.find(u);
+                const auto m = model.find(u);
+                wrong += (p == nullptr) != (m == model.end()) || (p && *p != m->second);
+            }
+            std::map<Int_t, double> listed;
+            cells.each([&](Int_t i2, double v) { listed[i2] = v; });
+            ASSERT_EQ(wrong, 0) << "after op " << op;
+            ASSERT_TRUE(listed == model) << "after op " << op;
+        }
+    }
 }
