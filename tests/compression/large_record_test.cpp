@@ -220,8 +220,10 @@ bool inflate_all(const std::vector<uint8_t> &framed, std::vector<uint8_t> &out) 
         const size_t c = h[3] | (h[4] << 8) | (size_t(h[5]) << 16);
         uLongf u = h[6] | (h[7] << 8) | (size_t(h[8]) << 16);
         const size_t had = out.size();
+        const uLongf want = u;
         out.resize(had + u);
-        if (uncompress(out.data() + had, &u, h + 9, c) != Z_OK) return false;
+        // Fewer bytes than the header says would leave zeros that look right.
+        if (uncompress(out.data() + had, &u, h + 9, c) != Z_OK || u != want) return false;
         at += 9 + c;
     }
     return true;
@@ -306,9 +308,12 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
     Payload p(5000000, every);
     const std::vector<uint8_t> flat = p.b.Flatten();
     // Block by block, each by one call of its library (the sparse payload ends in a dense block).
-    std::vector<uint8_t> plain;
+    // With long runs of zeros (the empty block's payload) the stream is made in segments, and
+    // is then the same for any number of workers and hardly larger.
+    std::vector<uint8_t> plain, first;
     for (size_t at = 0; at < flat.size(); at += rootlite::kMaxBlock)
         plain_block(flat.data() + at, std::min(rootlite::kMaxBlock, flat.size() - at), plain);
+    const bool oneCall = !empty;
     for (int workers : {0, 1, 4}) {
         rootlite::LargeRecords large(101);
         std::vector<uint8_t> framed;
@@ -317,14 +322,19 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
             return true;
         };
         ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
-        EXPECT_TRUE(framed == plain) << workers << " workers";
+        if (first.empty()) first = framed;
+        EXPECT_TRUE(framed == first) << workers << " workers";
+        if (oneCall) {
+            EXPECT_TRUE(framed == plain) << workers << " workers";
+        }
+        EXPECT_LE(framed.size(), plain.size() + plain.size() / 4) << workers << " workers";
         std::vector<uint8_t> back;
         ASSERT_TRUE(inflate_all(framed, back));
         EXPECT_TRUE(back == flat) << workers << " workers";
         // Again unchanged: reused; then with one value changed: that block compressed again.
         framed.clear();
         ASSERT_TRUE(large.Compress("TH2D/h", p.b, workers, sink));
-        EXPECT_TRUE(framed == plain);
+        EXPECT_TRUE(framed == first);
         EXPECT_EQ(large.LastCounts().compressed, 0u);
         EXPECT_EQ(large.LastCounts().reused, 3u - empty);
         EXPECT_EQ(large.LastCounts().zero, empty);
@@ -338,6 +348,56 @@ TEST(LargeRecord, EveryBlockInflatesWithZlibAndIsThePlainBlock) {
         p.cells[2500000] -= 1;
     }
   }
+}
+
+TEST(LargeRecord, BlocksWithRunsOfZerosInflateToTheirBytes) {
+    // A mostly empty block is deflated in segments cut at runs of zero 4 KiB grains: wherever
+    // its values fall against the grains, however long the runs, the block must inflate (its
+    // checksum checked) to the very bytes, the same for any number of workers, and cost
+    // hardly more than one zlib call.
+    constexpr size_t G = 4096;
+    const size_t n = 768 * G + 100; // one block, ending in part of a grain
+    const struct {
+        const char *label;
+        std::vector<size_t> at; // the bytes not zero
+    } cases[] = {
+        {"nothing but zeros", {}},
+        {"the first byte", {0}},
+        {"the last byte", {n - 1}},
+        {"the last byte of a grain and the first of the next", {5 * G - 1, 5 * G}},
+        {"runs of 3 and 4 zero grains between values", {10 * G, 14 * G + 7, 19 * G + 1}},
+        {"a run of 183 zero grains (2^k pieces)", {G + 5, (2 + 183) * G + 9}},
+        {"values only in the last, partial grain", {n - 50}},
+        {"zeros in the last, partial grain", {n - 101}},
+        {"scattered values, as in a histogram's rows", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        std::vector<uint8_t> bytes(n, 0);
+        for (size_t a : k.at)
+            bytes[a] = static_cast<uint8_t>(0x5A + a % 7);
+        if (k.at.empty() && std::string(k.label).find("scattered") == 0)
+            for (size_t a = 3; a < n; a += 4999 + a % 4000)
+                bytes[a] = 1;
+        rootlite::WBuffer b;
+        b.Reference(bytes.data(), bytes.size());
+        std::vector<uint8_t> plain, first;
+        plain_block(bytes.data(), n, plain);
+        for (int workers : {0, 3}) {
+            rootlite::LargeRecords large(101);
+            std::vector<uint8_t> framed;
+            ASSERT_TRUE(large.Compress("TH2D/h", b, workers, [&](const uint8_t *d, size_t len) {
+                framed.insert(framed.end(), d, d + len);
+                return true;
+            }));
+            if (first.empty()) first = framed;
+            EXPECT_TRUE(framed == first) << workers << " workers";
+            std::vector<uint8_t> back;
+            ASSERT_TRUE(inflate_all(framed, back)) << workers << " workers";
+            EXPECT_TRUE(back == bytes) << workers << " workers";
+            EXPECT_LE(framed.size(), plain.size() + plain.size() / 4 + 64) << workers << " workers";
+        }
+    }
 }
 
 TEST(LargeRecord, KeptWordsHoldOnlyTheirOwnBytes) {

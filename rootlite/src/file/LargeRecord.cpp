@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -29,16 +31,22 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 // Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged.
 // Its run-length strategy suits runs of zeros between a few values: on a conversion's TH2D,
 // 9 blocks in 0.17 s and 0.38 MB (the default strategy 0.23 s and 0.96 MB; libdeflate 0.44 s and
-// 0.46 MB), with memory level 4 (8: 0.22 s). zlib's output does not depend on how its input
-// is cut, so a block is what one call with these settings makes. The stream is raw with the
-// zlib header and checksum added here, because the checksum of a piece of zeros needs no pass
-// over it (a third of zlib's time on such blocks).
+// 0.46 MB), with memory level 4 (8: 0.22 s).
+//
+// Most of such a block is runs of zeros (79 % of the TH2D's blocks, in 4 KiB grains), and zlib
+// would read every byte of them. So the block is cut into segments: a run of at least
+// kSplitGrains zero grains is a segment of its own, and everything between is one too. Each
+// segment is a raw deflate stream of its own, ended by a sync flush (whole, non-final blocks
+// ending on a byte) and referring to nothing before it, so the segments follow one another as
+// one stream; the last segment is finished instead, or when it is zeros, zlib's empty final
+// block closes the stream. A zero segment is made of zlib's streams for 2^k zero grains, made
+// once for the process. The zlib header and Adler-32 are added here: the checksum of zeros
+// needs no pass over them.
 class PieceDeflater {
   public:
-    explicit PieceDeflater(int settings) {
-        const int level = std::min(9, std::max(1, settings % 100));
+    explicit PieceDeflater(int settings) : fLevel(std::min(9, std::max(1, settings % 100))) {
         std::memset(&fStream, 0, sizeof fStream);
-        fReady = deflateInit2(&fStream, level, Z_DEFLATED, -15, kMemLevel, Z_RLE) == Z_OK;
+        fReady = deflateInit2(&fStream, fLevel, Z_DEFLATED, -15, kMemLevel, Z_RLE) == Z_OK;
     }
     ~PieceDeflater() {
         if (fReady) deflateEnd(&fStream);
@@ -47,21 +55,27 @@ class PieceDeflater {
     PieceDeflater &operator=(const PieceDeflater &) = delete;
 
     // The framed block of the payload's n bytes from position from, or null when it does not
-    // shrink; zeros: a piece of zeros, out: room for a block.
+    // shrink; zeros: at least kPiece zero bytes, out: room for a block.
     Bytes Frame(const WBuffer &payload, uint64_t from, size_t n, const uint8_t *zeros, uint8_t *out) {
         fPiece.resize(kPiece);
-        return Deflate(n, zeros, out, [&](size_t at, size_t len) -> const uint8_t * {
-            if (payload.ZeroRange(from + at, len)) return zeros;
-            payload.CopyRange(from + at, len, fPiece.data());
-            return fPiece.data();
-        });
+        return Deflate(
+            n, zeros, out, [&](size_t at, size_t len) { return payload.ZeroRange(from + at, len); },
+            [&](size_t at, size_t len) -> const uint8_t * {
+                if (payload.ZeroRange(from + at, len)) return zeros;
+                payload.CopyRange(from + at, len, fPiece.data());
+                return fPiece.data();
+            });
     }
     // The same for n zero bytes.
     Bytes FrameZeros(size_t n, const uint8_t *zeros, uint8_t *out) {
-        return Deflate(n, zeros, out, [&](size_t, size_t) { return zeros; });
+        return Deflate(
+            n, zeros, out, [](size_t, size_t) { return true; },
+            [&](size_t, size_t) { return zeros; });
     }
 
     static constexpr size_t kPiece = 64 * 1024;
+    static constexpr size_t kGrain = 4096;
+    static constexpr size_t kSplitGrains = 4; // shorter zero runs cost less inside a segment
     static constexpr int kMemLevel = 4;
 
   private:
@@ -70,33 +84,123 @@ class PieceDeflater {
     static constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
     static constexpr size_t kWrap = 2 + 4;
 
-    // piece(at, len): the block's bytes [at, at + len), a piece at most kPiece long, or zeros.
-    template <class Piece> Bytes Deflate(size_t n, const uint8_t *zeros, uint8_t *out, Piece piece) {
+  public:
+    // Where the compressed bytes go: [at, end); false once they would not fit.
+    struct Sink {
+        uint8_t *at, *end;
+        bool Put(const std::vector<uint8_t> &b) {
+            if (b.size() > static_cast<size_t>(end - at)) return false;
+            std::memcpy(at, b.data(), b.size());
+            at += b.size();
+            return true;
+        }
+    };
+
+    // Runs zlib on len bytes at p (flush: Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH) into sink.
+    static bool Run(z_stream &zs, Sink &sink, const uint8_t *p, size_t len, int flush) {
+        zs.next_in = const_cast<Bytef *>(p);
+        zs.avail_in = static_cast<uInt>(len);
+        zs.next_out = sink.at;
+        zs.avail_out = static_cast<uInt>(sink.end - sink.at);
+        const int rc = deflate(&zs, flush);
+        sink.at = zs.next_out;
+        // All input taken, and for a flush all output out: room was left over.
+        if (rc == Z_STREAM_ERROR || zs.avail_in != 0) return false;
+        if (flush == Z_FINISH) return rc == Z_STREAM_END;
+        return flush == Z_NO_FLUSH || zs.avail_out > 0;
+    }
+
+    // zlib's raw stream for 2^k zero grains ended by a sync flush, or its empty final block
+    // when k < 0, at this level; made once for the process. zeros: at least kPiece of them.
+    static const std::vector<uint8_t> *ZeroStream(int level, int k, const uint8_t *zeros) {
+        static std::mutex mutex;
+        static std::map<std::pair<int, int>, std::vector<uint8_t>> made;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<uint8_t> &m = made[{level, k}];
+        if (!m.empty()) return &m;
+        z_stream zs;
+        std::memset(&zs, 0, sizeof zs);
+        if (deflateInit2(&zs, level, Z_DEFLATED, -15, kMemLevel, Z_RLE) != Z_OK) return nullptr;
+        const size_t n = k < 0 ? 0 : kGrain << k;
+        std::vector<uint8_t> buf(n / 64 + 64);
+        Sink sink{buf.data(), buf.data() + buf.size()};
+        bool ok = true;
+        for (size_t at = 0; ok && at < n; at += kPiece)
+            ok = Run(zs, sink, zeros, std::min(kPiece, n - at), Z_NO_FLUSH);
+        ok = ok && Run(zs, sink, nullptr, 0, k < 0 ? Z_FINISH : Z_SYNC_FLUSH);
+        deflateEnd(&zs);
+        if (!ok) return nullptr;
+        m.assign(buf.data(), sink.at);
+        return &m;
+    }
+
+  private:
+
+    // zero(at, len): whether those bytes of the block are zeros; piece(at, len): the bytes
+    // themselves, at most kPiece of them, or zeros.
+    template <class Zero, class Piece>
+    Bytes Deflate(size_t n, const uint8_t *zeros, uint8_t *out, Zero zero, Piece piece) {
         // As CompressInto's rule: header and data together smaller than the input.
-        if (!fReady || n <= kBlockHeader + kWrap + 1 || deflateReset(&fStream) != Z_OK) return nullptr;
+        if (!fReady || n <= kBlockHeader + kWrap + 1) return nullptr;
         uint8_t *z = out + kBlockHeader;
         std::memcpy(z, kZlibHeader, 2);
-        fStream.next_out = z + 2;
-        fStream.avail_out = static_cast<uInt>(n - kBlockHeader - 1 - kWrap);
+        Sink sink{z + 2, out + n - 1 - 4};
         uLong adler = adler32(0L, Z_NULL, 0);
-        int rc = Z_OK;
-        for (size_t at = 0; at < n && rc == Z_OK; at += kPiece) {
-            const size_t len = std::min(kPiece, n - at);
-            const uint8_t *p = piece(at, len);
-            // len zeros keep the first sum and add len times it to the second.
-            adler = p == zeros ? adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len))
-                               : adler32(adler, p, static_cast<uInt>(len));
-            fStream.next_in = const_cast<Bytef *>(p);
-            fStream.avail_in = static_cast<uInt>(len);
-            const bool last = at + len == n;
-            rc = deflate(&fStream, last ? Z_FINISH : Z_NO_FLUSH);
-            if (!last && (rc == Z_OK && fStream.avail_in != 0)) rc = Z_BUF_ERROR; // out is full
+        // Whole zero grains from at on.
+        auto zeroRun = [&](size_t at) {
+            size_t end = at;
+            while (end + kGrain <= n && zero(end, kGrain))
+                end += kGrain;
+            return end;
+        };
+        size_t at = 0, run = zeroRun(0);
+        bool finished = false;
+        while (at < n) {
+            if (run - at >= kSplitGrains * kGrain) {
+                const size_t len = run - at, grains = len / kGrain;
+                for (int k = 0; grains >> k; ++k) {
+                    if (!((grains >> k) & 1)) continue;
+                    const std::vector<uint8_t> *made = ZeroStream(fLevel, k, zeros);
+                    if (!made || !sink.Put(*made)) return nullptr;
+                }
+                // len zeros keep the first sum and add len times it to the second.
+                adler = adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len));
+                at = run;
+                run = zeroRun(at);
+                continue;
+            }
+            // A segment up to the next run of zero grains long enough to stand alone.
+            size_t end = at;
+            for (;;) {
+                end = std::max(end + kGrain, run);
+                if (end >= n) {
+                    end = n;
+                    break;
+                }
+                run = zeroRun(end);
+                if (run - end >= kSplitGrains * kGrain) break;
+            }
+            if (deflateReset(&fStream) != Z_OK) return nullptr;
+            for (size_t p = at; p < end; p += kPiece) {
+                const size_t len = std::min(kPiece, end - p);
+                const uint8_t *bytes = piece(p, len);
+                adler = bytes == zeros ? adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len))
+                                       : adler32(adler, bytes, static_cast<uInt>(len));
+                if (!Run(fStream, sink, bytes, len, Z_NO_FLUSH)) return nullptr;
+            }
+            // The last segment ends the stream itself: a block without zero runs is then what
+            // one call makes.
+            if (!Run(fStream, sink, nullptr, 0, end == n ? Z_FINISH : Z_SYNC_FLUSH)) return nullptr;
+            at = end;
+            finished = end == n;
         }
-        if (rc != Z_STREAM_END) return nullptr;
-        uint8_t *trailer = z + 2 + fStream.total_out;
+        if (!finished) {
+            const std::vector<uint8_t> *last = ZeroStream(fLevel, -1, zeros);
+            if (!last || !sink.Put(*last)) return nullptr;
+        }
         for (int k = 0; k < 4; ++k)
-            trailer[k] = static_cast<uint8_t>(adler >> (24 - 8 * k));
-        const size_t csize = fStream.total_out + kWrap;
+            *sink.at++ = static_cast<uint8_t>(adler >> (24 - 8 * k));
+        const size_t csize = static_cast<size_t>(sink.at - z);
         WriteBlockHeader(out, csize, n);
         return std::make_shared<const std::vector<uint8_t>>(out, out + kBlockHeader + csize);
     }
@@ -104,6 +208,7 @@ class PieceDeflater {
     z_stream fStream;
     bool fReady = false;
     std::vector<uint8_t> fPiece;
+    int fLevel;
 };
 
 // The 8-byte word k of a block of n bytes, the last one padded with zeros.
