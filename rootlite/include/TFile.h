@@ -100,6 +100,10 @@ class TFile : public TDirectoryFile {
   private:
     friend class TDirectoryFile;
     bool WriteAt(Long64_t offset, const void *data, size_t len);
+    // Room for len bytes to be written at offset, in the write-behind buffer, or null; the
+    // bytes placed there are the file's once Appended(n) says how many.
+    uint8_t *AppendRoom(Long64_t offset, size_t len);
+    void Appended(size_t n) { fOutSize += n; }
     bool Flush();
     bool WriteDirect(Long64_t offset, const void *data, size_t len);
     void WriteHeader();
@@ -139,7 +143,8 @@ class TFile : public TDirectoryFile {
     std::unique_ptr<rootlite::InfoOrder> fInfoOrder; // when ROOT would have made each info
     std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
     static constexpr size_t kWriteBehind = 1 << 20;
-    std::vector<uint8_t> fOut; // write-behind buffer for appends
+    std::unique_ptr<uint8_t[]> fOut; // write-behind buffer for appends, never zero-filled
+    size_t fOutSize = 0;
     Long64_t fOutStart = 0;
     std::vector<uint8_t> fZipped; // compressed payload, reused
     std::unique_ptr<rootlite::Compressor> fCompressor;

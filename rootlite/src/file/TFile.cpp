@@ -120,7 +120,7 @@ TFile::TFile(const char *fname, Option_t *option, const char *ftitle, Int_t comp
         return;
     }
     makeUUID(fUUID);
-    fOut.reserve(kWriteBehind);
+    if (!fOut) fOut.reset(new uint8_t[kWriteBehind]);
     fDatimeC.Set();
     fDatimeM = fDatimeC;
     fEND = fBEGIN;
@@ -270,9 +270,9 @@ bool TFile::WriteKeyAt(const TKey &key, const RecordOptions &opt) {
 }
 
 bool TFile::Flush() {
-    if (fOut.empty()) return !fWriteError;
-    const bool ok = WriteDirect(fOutStart, fOut.data(), fOut.size());
-    fOut.clear();
+    if (fOutSize == 0) return !fWriteError;
+    const bool ok = WriteDirect(fOutStart, fOut.get(), fOutSize);
+    fOutSize = 0;
     return ok;
 }
 
@@ -297,19 +297,24 @@ bool TFile::WriteDirect(Long64_t offset, const void *data, size_t len) {
 
 bool TFile::WriteAt(Long64_t offset, const void *data, size_t len) {
     // Appends are gathered into one buffer; anything else goes straight to the file.
-    constexpr size_t kCap = kWriteBehind;
     if (fWriteError || fD < 0) return false;
-    const uint8_t *p = static_cast<const uint8_t *>(data);
-    if (!fOut.empty() && offset == fOutStart + static_cast<Long64_t>(fOut.size()) &&
-        fOut.size() + len <= kCap) {
-        fOut.insert(fOut.end(), p, p + len);
-        return true;
-    }
-    if (!Flush()) return false;
-    if (len >= kCap) return WriteDirect(offset, data, len);
-    fOutStart = offset;
-    fOut.assign(p, p + len);
+    if (len >= kWriteBehind) return Flush() && WriteDirect(offset, data, len);
+    uint8_t *room = AppendRoom(offset, len);
+    if (!room) return false;
+    if (len) std::memcpy(room, data, len);
+    Appended(len);
     return true;
+}
+
+uint8_t *TFile::AppendRoom(Long64_t offset, size_t len) {
+    if (fWriteError || fD < 0 || len > kWriteBehind) return nullptr;
+    if (!fOut) fOut.reset(new uint8_t[kWriteBehind]);
+    if (fOutSize > 0 && offset == fOutStart + static_cast<Long64_t>(fOutSize) &&
+        fOutSize + len <= kWriteBehind)
+        return fOut.get() + fOutSize;
+    if (!Flush()) return nullptr;
+    fOutStart = offset;
+    return fOut.get();
 }
 
 bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const RecordOptions &opt) {
@@ -344,13 +349,23 @@ bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const Recor
             copy = payload.Flatten();
             flat = copy.data();
         }
-        if (fZipped.size() < objlen) fZipped.resize(objlen); // grows, never zero-filled again
-        const size_t got =
-            rootlite::CompressInto(flat, objlen, *fCompressor, fZipped.data(), objlen);
+        // Compressed straight into the write-behind buffer when it has room for key and data.
+        uint8_t *room = AppendRoom(seek, static_cast<size_t>(keylen) + objlen);
+        if (!room && fZipped.size() < objlen) fZipped.resize(objlen); // grows, never zero-filled again
+        uint8_t *into = room ? room + keylen : fZipped.data();
+        const size_t got = rootlite::CompressInto(flat, objlen, *fCompressor, into, objlen);
         if (got > 0 && got < objlen) {
             zipped = true;
             KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + got));
-            if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), got)) return false;
+            if (room) {
+                rootlite::WBuffer header;
+                rootlite::WriteKeyHeader(header, key, opt.extra);
+                if (header.Length() != static_cast<uint64_t>(keylen)) return false;
+                header.CopyRange(0, static_cast<size_t>(keylen), room);
+                Appended(static_cast<size_t>(keylen) + got);
+            } else if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), got)) {
+                return false;
+            }
         }
     } else if (tryZip) {
         // Several blocks: stream them behind the key, which is written last.
