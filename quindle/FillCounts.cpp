@@ -59,6 +59,28 @@ uint32_t FirstAbove(double ped, double threshold) {
 
 // --- ChannelCounts ------------------------------------------------------------------------
 
+#ifdef __SSE2__
+void ChannelCounts::AddEvent256(const uint16_t *values, uint32_t *counts) {
+    alignas(16) uint32_t at[256];
+    const __m128i top = _mm_set1_epi16(static_cast<short>(kValues)), zero = _mm_setzero_si128();
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i channel = _mm_set_epi32(3, 2, 1, 0);
+    for (size_t c = 0; c < 256; c += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
+        // min(v, kValues) for unsigned 16-bit values
+        const __m128i m = _mm_sub_epi16(v, _mm_subs_epu16(v, top));
+        const __m128i lo = _mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(m, zero), 8), channel);
+        channel = _mm_add_epi32(channel, four);
+        const __m128i hi = _mm_or_si128(_mm_slli_epi32(_mm_unpackhi_epi16(m, zero), 8), channel);
+        channel = _mm_add_epi32(channel, four);
+        _mm_store_si128(reinterpret_cast<__m128i *>(at + c), lo);
+        _mm_store_si128(reinterpret_cast<__m128i *>(at + c + 4), hi);
+    }
+    for (size_t c = 0; c < 256; ++c)
+        ++counts[at[c]];
+}
+#endif
+
 void ChannelCounts::Fold() {
     if (fWide.empty()) fWide.assign(fNarrow.size(), 0);
     for (size_t i = 0; i < fNarrow.size(); ++i)

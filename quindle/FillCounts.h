@@ -36,10 +36,15 @@ class ChannelCounts {
         : fChannels(channels), fFoldEvery(foldEvery), fNarrow(channels * (kValues + 1)) {}
     void AddEvent(const uint16_t *values) {
         uint32_t *counts = fNarrow.data();
-        for (size_t c = 0; c < fChannels; ++c) {
-            const size_t v = values[c];
-            ++counts[(v < kValues ? v : kValues) * fChannels + c];
-        }
+#ifdef __SSE2__
+        if (fChannels == 256) {
+            AddEvent256(values, counts);
+        } else
+#endif
+            for (size_t c = 0; c < fChannels; ++c) {
+                const size_t v = values[c];
+                ++counts[(v < kValues ? v : kValues) * fChannels + c];
+            }
         if (++fPending == fFoldEvery) Fold();
     }
     // Adds the counts of o (as many channels).
@@ -50,6 +55,9 @@ class ChannelCounts {
     bool CountFrom(size_t channel, uint32_t first, uint64_t &count) const;
 
   private:
+    // The 256 cells' indices made 8 at a time, then the increments alone (SSE2 only): about
+    // half the work per value of the plain loop.
+    static void AddEvent256(const uint16_t *values, uint32_t *counts);
     void Fold();
     size_t fChannels;
     uint32_t fFoldEvery, fPending = 0;

@@ -75,6 +75,43 @@ TEST(FillCounts, ChannelHistogramsAsIfFilledOneByOne) {
     }
 }
 
+TEST(FillCounts, AllChannelsOfAnEventAsIfFilledOneByOne) {
+    // 256 channels are counted 8 values at a time: each channel's histogram must still be
+    // its own values' fills, at the edges of the single counts and of 16 bits too.
+    TDirectory::TContext ctx(gROOT);
+    orvgen::Config cfg;
+    cfg.events = 2000;
+    cfg.high_adc = true;
+    const std::string path = testing::TempDir() + "/all_channels_" + std::to_string(getpid()) + ".orv";
+    std::vector<std::vector<uint16_t>> events;
+    const uint16_t edge[] = {0, 1, 1023, 1024, 1025, 32767, 32768, 65535};
+    orvgen::write_run(path, cfg, nullptr, [&](const orvgen::EventTruth &e) {
+        std::vector<uint16_t> v(256);
+        for (int c = 0; c < 256; ++c)
+            v[c] = static_cast<uint16_t>(e.adc[c]);
+        const size_t k = events.size();
+        v[k % 256] = edge[k % 8];
+        v[(k * 11 + 5) % 256] = edge[(k / 8) % 8];
+        events.push_back(v);
+    });
+    std::remove(path.c_str());
+    for (uint32_t foldEvery : {UINT32_MAX, 7u}) {
+        quindle::ChannelCounts counts(256, foldEvery);
+        for (const auto &v : events)
+            counts.AddEvent(v.data());
+        int differ = 0;
+        for (size_t c = 0; c < 256; ++c) {
+            TH1D filled("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
+            TH1D counted("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
+            for (const auto &v : events)
+                filled.Fill(v[c]);
+            ASSERT_TRUE(counts.Apply(c, counted));
+            differ += bytes_of(filled) != bytes_of(counted);
+        }
+        EXPECT_EQ(differ, 0) << "channels whose histogram differs, folded every " << foldEvery;
+    }
+}
+
 TEST(FillCounts, CountsFoldedAndMergedAsIfFilledOneByOne) {
     // Narrow counts go into wide ones every few events here (every 2^32 - 1 in a run), and
     // counts kept apart (a run read in pieces) are added: neither may change a histogram.
