@@ -55,8 +55,8 @@ class ChannelCounts {
     bool CountFrom(size_t channel, uint32_t first, uint64_t &count) const;
 
   private:
-    // The 256 cells' indices made 8 at a time, then the increments alone (SSE2 only): about
-    // half the work per value of the plain loop.
+    // The 256 cells' indices made 8 at a time, then the increments alone (SSE2 only): a fifth
+    // less time per value than the plain loop.
     static void AddEvent256(const uint16_t *values, uint32_t *counts);
     void Fold();
     size_t fChannels;

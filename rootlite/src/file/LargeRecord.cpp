@@ -29,11 +29,11 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 }
 
 // Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged.
-// Its run-length strategy suits runs of zeros between a few values: on a conversion's TH2D,
-// 9 blocks in 0.17 s and 0.38 MB (the default strategy 0.23 s and 0.96 MB; libdeflate 0.44 s and
-// 0.46 MB), with memory level 4 (8: 0.22 s).
+// Its run-length strategy at memory level 4 suits runs of zeros between a few values (on a
+// conversion's TH2D in one stream: 0.17 s and 0.38 MB; the default strategy 0.23 s and 0.96 MB,
+// libdeflate 0.44 s and 0.46 MB, memory level 8 0.22 s).
 //
-// Most of such a block is runs of zeros (79 % of the TH2D's blocks, in 4 KiB grains), and zlib
+// Most of such a block is runs of zeros (79 % of that TH2D's blocks, in 4 KiB grains), and zlib
 // would read every byte of them. So the block is cut into segments: a run of at least
 // kSplitGrains zero grains is a segment of its own, and everything between is one too. Each
 // segment is a raw deflate stream of its own, ended by a sync flush (whole, non-final blocks
@@ -41,7 +41,7 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 // one stream; the last segment is finished instead, or when it is zeros, zlib's empty final
 // block closes the stream. A zero segment is made of zlib's streams for 2^k zero grains, made
 // once for the process. The zlib header and Adler-32 are added here: the checksum of zeros
-// needs no pass over them.
+// needs no pass over them. That TH2D: zlib's time 0.16 s -> 0.06 s, 0.09 MB more.
 class PieceDeflater {
   public:
     explicit PieceDeflater(int settings) : fLevel(std::min(9, std::max(1, settings % 100))) {
@@ -84,7 +84,6 @@ class PieceDeflater {
     static constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
     static constexpr size_t kWrap = 2 + 4;
 
-  public:
     // Where the compressed bytes go: [at, end); false once they would not fit.
     struct Sink {
         uint8_t *at, *end;
@@ -95,6 +94,11 @@ class PieceDeflater {
             return true;
         }
     };
+
+    // Adler-32 after len more zeros: the first sum stays, the second grows by len times it.
+    static uLong WithZeros(uLong adler, size_t len) {
+        return adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len));
+    }
 
     // Runs zlib on len bytes at p (flush: Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH) into sink.
     static bool Run(z_stream &zs, Sink &sink, const uint8_t *p, size_t len, int flush) {
@@ -122,7 +126,7 @@ class PieceDeflater {
         std::memset(&zs, 0, sizeof zs);
         if (deflateInit2(&zs, level, Z_DEFLATED, -15, kMemLevel, Z_RLE) != Z_OK) return nullptr;
         const size_t n = k < 0 ? 0 : kGrain << k;
-        std::vector<uint8_t> buf(n / 64 + 64);
+        std::vector<uint8_t> buf(n / 64 + 64); // zeros shrink far more than 64 times
         Sink sink{buf.data(), buf.data() + buf.size()};
         bool ok = true;
         for (size_t at = 0; ok && at < n; at += kPiece)
@@ -133,8 +137,6 @@ class PieceDeflater {
         m.assign(buf.data(), sink.at);
         return &m;
     }
-
-  private:
 
     // zero(at, len): whether those bytes of the block are zeros; piece(at, len): the bytes
     // themselves, at most kPiece of them, or zeros.
@@ -163,8 +165,7 @@ class PieceDeflater {
                     const std::vector<uint8_t> *made = ZeroStream(fLevel, k, zeros);
                     if (!made || !sink.Put(*made)) return nullptr;
                 }
-                // len zeros keep the first sum and add len times it to the second.
-                adler = adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len));
+                adler = WithZeros(adler, len);
                 at = run;
                 run = zeroRun(at);
                 continue;
@@ -184,8 +185,7 @@ class PieceDeflater {
             for (size_t p = at; p < end; p += kPiece) {
                 const size_t len = std::min(kPiece, end - p);
                 const uint8_t *bytes = piece(p, len);
-                adler = bytes == zeros ? adler32_combine(adler, ((len % 65521) << 16) | 1, static_cast<z_off_t>(len))
-                                       : adler32(adler, bytes, static_cast<uInt>(len));
+                adler = bytes == zeros ? WithZeros(adler, len) : adler32(adler, bytes, static_cast<uInt>(len));
                 if (!Run(fStream, sink, bytes, len, Z_NO_FLUSH)) return nullptr;
             }
             // The last segment ends the stream itself: a block without zero runs is then what
