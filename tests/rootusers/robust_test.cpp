@@ -1,16 +1,19 @@
 // Files as users meet them: listed with ls, left unclosed by a crashed writer or cut short by
 // a copy, holding records in an unknown compression or of an unknown class.
+#include "RootFileReader.h"
 #include "TDirectory.h"
 #include "TFile.h"
 #include "TGraph.h"
 #include "TH1F.h"
 #include "TKey.h"
 #include "TList.h"
+#include "TTree.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -238,6 +241,96 @@ TEST(UnreadableRecords, CompressionAndClassRefusedWithAReason) {
         const std::string err = Capture(true, [&] { obj = f->Get("h"); });
         EXPECT_EQ(obj, nullptr);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// A basket's own header says how many entries it holds and where its data end; when that
+// disagrees with the branch, the entries it lacks are refused with an error and every other
+// entry still reads right, also an entry of the basket read before the damaged one.
+TEST(DamagedBaskets, EntriesABasketLacksAreRefusedAndTheRestStillRead) {
+    const struct {
+        const char *label;
+        int field;  // in the basket header after the key: 10 fNevBuf, 14 fLast
+        int change; // added to it
+        int lacking; // of the damaged basket's last entries
+    } cases[] = {{"a basket holding 3 entries fewer than the branch says", 10, -3, 3},
+                 {"a basket whose data would end beyond it", 14, 100000, -1}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        TempDir tmp;
+        const std::string path = tmp.file("t.root");
+        std::vector<Long64_t> firsts; // of the int branch's baskets
+        {
+            TFile f(path.c_str(), "RECREATE");
+            TTree t("t", "t");
+            Int_t i = 0;
+            std::string s;
+            TBranch *bi = t.Branch("i", &i, 1000);
+            t.Branch("s", &s, 1000);
+            for (i = 0; i < 1000; ++i) {
+                s = "entry " + std::to_string(i);
+                t.Fill();
+            }
+            t.Write();
+            firsts = bi->GetBasketEntry();
+            f.Close();
+        }
+        ASSERT_GE(firsts.size(), 4u);
+        // The second basket of branch i.
+        rootread::File r;
+        ASSERT_TRUE(r.Open(path));
+        std::vector<rootread::Key> keys;
+        std::string err;
+        ASSERT_TRUE(r.Records(keys, err)) << err;
+        int64_t at = -1;
+        int seen = 0;
+        for (const auto &key : keys)
+            if (key.className == "TBasket" && key.name == "i" && seen++ == 1) at = key.at + key.headerLen + k.field;
+        ASSERT_GT(at, 0);
+        {
+            std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+            unsigned char b[4];
+            io.seekg(at);
+            io.read(reinterpret_cast<char *>(b), 4);
+            uint32_t v = (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]) + k.change;
+            for (int j = 0; j < 4; ++j)
+                b[j] = static_cast<unsigned char>(v >> (24 - 8 * j));
+            io.seekp(at);
+            io.write(reinterpret_cast<char *>(b), 4);
+        }
+        const Long64_t first = firsts[1], end = firsts[2];
+        const Long64_t lackFrom = k.lacking < 0 ? first : end - k.lacking;
+        TFile f(path.c_str(), "READ");
+        TTree *t = nullptr;
+        f.GetObject("t", t);
+        ASSERT_NE(t, nullptr);
+        Int_t i = -1;
+        ASSERT_EQ(t->SetBranchAddress("i", &i), 0);
+        TBranch *bi = t->GetBranch("i");
+        ASSERT_NE(bi, nullptr);
+        int wrong = 0, refused = 0, wrongRefusals = 0;
+        const std::string errors = Capture(true, [&] {
+            for (Long64_t e = 0; e < 1000; ++e) {
+                // The entry before the damaged basket again after each failure.
+                if (e > first && e < end) {
+                    i = -1;
+                    wrong += bi->GetEntry(first - 1) <= 0 || i != first - 1;
+                }
+                i = -1;
+                const Int_t n = bi->GetEntry(e);
+                const bool lacks = e >= lackFrom && e < end;
+                if (n < 0) {
+                    ++refused;
+                    wrongRefusals += !lacks;
+                } else {
+                    wrong += lacks || i != e;
+                }
+            }
+        });
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrongRefusals, 0);
+        EXPECT_EQ(refused, end - lackFrom);
+        EXPECT_NE(errors.find("Error in <TBranch::GetEntry>: basket 1 of branch i"), std::string::npos) << errors;
     }
 }
 

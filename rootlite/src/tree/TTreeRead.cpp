@@ -147,6 +147,9 @@ Int_t TTree::GetEntry(Long64_t entry, Int_t getall) {
 
 bool TBranch::LoadBasket(Long64_t entry) {
     if (entry >= fReadFirst && entry < fReadEnd) return true;
+    // Nothing is loaded until this basket is (a failure below must not leave the last one's
+    // entries in place with its offsets gone).
+    fReadFirst = fReadEnd = 0;
     Int_t basket = -1;
     for (Int_t i = 0; i < fWriteBasket && i + 1 < static_cast<Int_t>(fBasketEntry.size()); ++i)
         if (entry >= fBasketEntry[i] && entry < fBasketEntry[i + 1]) basket = i;
@@ -195,8 +198,15 @@ bool TBranch::LoadBasket(Long64_t entry) {
         Error("TBranch::GetEntry", "basket %d of branch %s is damaged", basket, GetName());
         return false;
     }
-    fReadFirst = fBasketEntry[basket];
-    fReadEnd = fReadFirst + nevbuf;
+    // The branch says which entries the basket holds, the basket how many it has.
+    const Long64_t first = fBasketEntry[basket];
+    if (entry >= first + nevbuf) {
+        Error("TBranch::GetEntry", "basket %d of branch %s holds %d entries, not entry %lld",
+              basket, GetName(), nevbuf, static_cast<long long>(entry));
+        return false;
+    }
+    fReadFirst = first;
+    fReadEnd = std::min(first + nevbuf, fBasketEntry[basket + 1]);
     return true;
 }
 
