@@ -117,14 +117,32 @@ bool ChannelCounts::CountFrom(size_t channel, uint32_t first, uint64_t &count) c
 
 // --- LevelCounts --------------------------------------------------------------------------
 
+namespace {
+
+// One level's 16-bit tests of n channels: value >= first is (first - value, saturated at 0)
+// == 0 while first fits in 16 bits; usable is 0 where no value reaches the level.
+void levelBounds(const uint32_t *first, size_t n, uint16_t *bound, uint16_t *usable) {
+    for (size_t c = 0; c < n; ++c) {
+        bound[c] = static_cast<uint16_t>(std::min<uint32_t>(first[c], 65535));
+        usable[c] = first[c] <= 65535 ? 0xFFFF : 0;
+    }
+}
+
+#ifdef __SSE2__
+// 0xFFFF in each of the 8 lanes whose value reaches its bound.
+inline __m128i reaching(__m128i v, const uint16_t *bound, const uint16_t *usable) {
+    const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(bound));
+    const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i *>(usable));
+    return _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(t, v), _mm_setzero_si128()), u);
+}
+#endif
+
+} // namespace
+
 LevelCounts::LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t foldEvery)
     : fFoldEvery(foldEvery ? foldEvery : 1) {
-    // value >= first is (first - value, saturated at 0) == 0 while first fits in 16 bits.
     for (int l = 0; l < kLevels; ++l)
-        for (size_t c = 0; c < kChannels; ++c) {
-            fBound[l][c] = static_cast<uint16_t>(std::min<uint32_t>(first[l][c], 65535));
-            fUsable[l][c] = first[l][c] <= 65535 ? 0xFFFF : 0;
-        }
+        levelBounds(first[l], kChannels, fBound[l], fUsable[l]);
 }
 
 unsigned LevelCounts::AddEvent(const uint16_t *values) {
@@ -135,9 +153,7 @@ unsigned LevelCounts::AddEvent(const uint16_t *values) {
     for (size_t c = 0; c < kChannels; c += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
         for (int l = 0; l < kLevels; ++l) {
-            const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(&fBound[l][c]));
-            const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i *>(&fUsable[l][c]));
-            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(t, v), zero), u);
+            const __m128i hit = reaching(v, &fBound[l][c], &fUsable[l][c]);
             __m128i *acc = reinterpret_cast<__m128i *>(&fAcc[l][c]);
             _mm_store_si128(acc, _mm_sub_epi16(_mm_load_si128(acc), hit)); // a hit is -1
             any[l] = _mm_or_si128(any[l], hit);
@@ -187,22 +203,16 @@ SignalLevels::SignalLevels(const uint32_t first[kLevels][kChannels], int watched
             fFirst[l][c] = first[l][c];
             if (first[l][c] > ChannelCounts::kValues && first[l][c] <= 65535) counted = false;
         }
-    for (size_t c = 0; c < kChannels; ++c) {
-        fBound[c] = static_cast<uint16_t>(std::min<uint32_t>(first[watched][c], 65535));
-        fUsable[c] = first[watched][c] <= 65535 ? 0xFFFF : 0;
-    }
+    levelBounds(first[watched], kChannels, fBound, fUsable);
     if (!counted) fLevels.reset(new LevelCounts(first));
 }
 
 bool SignalLevels::Reached(const uint16_t *values) const {
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    __m128i any = zero;
+    __m128i any = _mm_setzero_si128();
     for (size_t c = 0; c < kChannels; c += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
-        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i *>(&fBound[c]));
-        const __m128i u = _mm_load_si128(reinterpret_cast<const __m128i *>(&fUsable[c]));
-        any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(t, v), zero), u));
+        any = _mm_or_si128(any, reaching(v, &fBound[c], &fUsable[c]));
     }
     return _mm_movemask_epi8(any) != 0;
 #else

@@ -357,13 +357,11 @@ bool TFile::WriteRecord(TKey &key, const rootlite::WBuffer &payload, const Recor
         if (got > 0 && got < objlen) {
             zipped = true;
             KeyRecord::SetNbytes(key, static_cast<Int_t>(keylen + got));
+            // In the buffer the key lands in the room left in front of the data.
+            if (!WriteKeyAt(key, opt)) return false;
             if (room) {
-                rootlite::WBuffer header;
-                rootlite::WriteKeyHeader(header, key, opt.extra);
-                if (header.Length() != static_cast<uint64_t>(keylen)) return false;
-                header.CopyRange(0, static_cast<size_t>(keylen), room);
-                Appended(static_cast<size_t>(keylen) + got);
-            } else if (!WriteKeyAt(key, opt) || !WriteAt(data, fZipped.data(), got)) {
+                Appended(got);
+            } else if (!WriteAt(data, fZipped.data(), got)) {
                 return false;
             }
         }
