@@ -99,8 +99,7 @@ TEST(Growing, EveryEventOnceInOrderWhateverThePieces) {
             if (got == AsciiRoot::kNotYet) {
                 ++waits;
                 if (written == run.bytes.size()) break;
-                const std::size_t k =
-                    std::min<std::size_t>(piece(rng), run.bytes.size() - written);
+                const std::size_t k = std::min<std::size_t>(piece(rng), run.bytes.size() - written);
                 append(live, run.bytes.data() + written, k);
                 written += k;
                 continue;
@@ -146,7 +145,8 @@ TEST(Growing, TellAndSeekReturnToAnEvent) {
     for (int e : {13, 0, 19, 5}) {
         ASSERT_TRUE(reader.seek(at[e]));
         ASSERT_EQ(reader.read_event_growing(), 0);
-        for (int ch = 0; ch < 256; ++ch) ASSERT_EQ(reader.data(ch), run.events[e].adc[ch]) << e;
+        for (int ch = 0; ch < 256; ++ch)
+            ASSERT_EQ(reader.data(ch), run.events[e].adc[ch]) << e;
     }
     EXPECT_FALSE(reader.seek(10)) << "inside the header";
 }
@@ -178,7 +178,8 @@ TEST(Growing, ReplacedRemovedTruncatedOrRewritten) {
         orvgen::write_run(other, cfg2);
         AsciiRoot reader(path.c_str());
         reader.set_verbose(false);
-        for (int e = 0; e < 30; ++e) ASSERT_EQ(reader.read_event_growing(), 0) << c.name;
+        for (int e = 0; e < 30; ++e)
+            ASSERT_EQ(reader.read_event_growing(), 0) << c.name;
         ASSERT_EQ(reader.file_change(), AsciiRoot::FileChange::kNone) << c.name;
         switch (c.kind) {
         case kReplace:

@@ -319,9 +319,11 @@ struct Window::Impl {
         case KeyPress: {
             KeySym sym = 0;
             char text[8];
-            XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
+            const int n = XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
             if (sym == XK_u || sym == XK_U) unzoom(ev.xkey.x, ev.xkey.y);
             if (sym == XK_s || sym == XK_S) canvas->Print((std::string(canvas->GetName()) + ".png").c_str());
+            canvas->HandleInput(kKeyPress, n > 0 ? static_cast<unsigned char>(text[0]) : 0,
+                                static_cast<Int_t>(sym));
             break;
         }
         default:
