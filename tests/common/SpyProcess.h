@@ -55,6 +55,7 @@ class SpyProcess {
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void send(const std::string &line) {
         const std::string l = line + "\n";
         if (write(in_, l.data(), l.size()) < 0) {
