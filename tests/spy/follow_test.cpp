@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +219,48 @@ TEST(SpyPedestals, OnTheFlyAgainstTheGeneratorsTruth) {
         EXPECT_GT(normal, 240);
         std::cerr << "worst pedestal " << worstPed << " ADC, worst noise " << worstNoise * 100
                   << " %\n";
+        delete f;
+    }
+}
+
+// A run that ends inside an event, watched when complete: the events before it shown, the
+// cut reported, the exit status still 0 (the run was read as it is).
+TEST(SpyCommands, ARunCutShortIsReportedAtItsEnd) {
+    TempDir dir;
+    orvgen::Config cfg;
+    cfg.events = 700;
+    cfg.truncate_last = true;
+    orvgen::RunTruth truth;
+    orvgen::write_run(dir.path() + "/cut.orv", cfg, &truth);
+    SpyProcess spy({kSpy, "-b", "-e", "-r", "0", "-P", "-n", "100", "cut.orv"}, dir.path());
+    EXPECT_EQ(spy.wait(), 0) << spy.err();
+    long long lines = 0;
+    for (char ch : spy.rest())
+        lines += ch == '\n';
+    EXPECT_EQ(lines, truth.reader_events);
+    EXPECT_NE(spy.err().find("the run ends inside an event"), std::string::npos) << spy.err();
+}
+
+// Following never ends by itself: SIGTERM or Ctrl-C ends it, with what was watched written.
+TEST(SpyFollow, EndedBySignalWithTheHistogramsWritten) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        TempDir dir;
+        orvgen::Config cfg;
+        cfg.events = 250;
+        orvgen::write_run(dir.path() + "/run.orv", cfg);
+        SpyProcess spy({kSpy, "-b", "-f", "-P", "-n", "100", "-o", "sig.root", "run.orv"},
+                       dir.path());
+        std::string l;
+        for (int n = 0; n < 250; ++n)
+            ASSERT_TRUE(spy.line(l)) << spy.err();
+        kill(spy.pid(), sig);
+        EXPECT_EQ(spy.wait(), 0) << spy.err();
+        TFile *f = TFile::Open((dir.path() + "/sig.root").c_str());
+        ASSERT_TRUE(f && f->IsOpen());
+        auto *cm = dynamic_cast<TH1 *>(f->Get("spy_cmmd0"));
+        ASSERT_NE(cm, nullptr);
+        EXPECT_EQ(cm->GetEntries(), 250);
         delete f;
     }
 }

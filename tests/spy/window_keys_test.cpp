@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string kSpy = QUINDLE_BINARY_DIR "/quindle-spy";
@@ -87,4 +89,39 @@ TEST(SpyWindow, KeysSentToTheWindowStepThroughTheRun) {
     EXPECT_EQ(spy.rest(), "");
     EXPECT_NE(spy.err().find("histograms of 7 events written to keys.root"), std::string::npos)
         << spy.err();
+}
+
+// A followed run truncated under a program with a window: reported in the window's title and
+// on standard error, the program still there with what it showed until the user ends it.
+TEST(SpyWindow, ATruncatedRunIsReportedInTheWindowWhichStays) {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing: not tested";
+    Xvfb x("1280x1024x24");
+    ASSERT_TRUE(x.ok());
+    TempDir dir;
+    orvgen::Config cfg;
+    cfg.events = 400;
+    orvgen::write_run(dir.path() + "/run.orv", cfg);
+    SpyProcess spy({kSpy, "-f", "-P", "-n", "100", "-o", "t.root", "run.orv"}, dir.path(),
+                   {"DISPLAY=" + x.display()});
+    std::string l;
+    for (int n = 0; n < 400; ++n)
+        ASSERT_TRUE(spy.line(l)) << n << ": " << spy.err();
+    ASSERT_EQ(truncate((dir.path() + "/run.orv").c_str(), 5000), 0);
+    const std::string env = "DISPLAY=" + x.display() + " ";
+    std::string name;
+    for (int i = 0; i < 100 && name.find("truncated") == std::string::npos; ++i) {
+        usleep(50000);
+        name = shell(env + "xdotool search --name 'Quindle spy' getwindowname 2>/dev/null");
+    }
+    EXPECT_NE(name.find("Quindle spy: the run was truncated: stopped"), std::string::npos) << name;
+    EXPECT_NE(spy.err().find("run.orv was truncated after 400 events"), std::string::npos)
+        << spy.err();
+    const std::string id = shell(env + "xdotool search --name 'Quindle spy' | head -1");
+    ASSERT_FALSE(id.empty()) << "the window is gone";
+    ASSERT_EQ(
+        std::system((env + "xdotool key --window " + id.substr(0, id.size() - 1) + " q 2>/dev/null")
+                        .c_str()),
+        0);
+    EXPECT_EQ(spy.wait(), 3) << spy.err();
+    EXPECT_EQ(spy.rest(), "");
 }

@@ -133,7 +133,7 @@ struct Spy {
     RunSource source;
     SpyViews views;
     bool follow = false, exitAtEnd = false, print = false, clustersOnly = false;
-    bool running = false, quit = false, stopped = false;
+    bool running = false, quit = false, stopped = false, endReported = false;
     double rate = 0;
     int pedEvents = 500;
     double drawInterval = 0.05;
@@ -224,6 +224,17 @@ struct Spy {
     }
 
     void atEnd() {
+        if (!follow && !endReported) {
+            // A run that ends inside an event was cut short: its last bytes are no event.
+            endReported = true;
+            struct stat st;
+            const long long left = ::stat(source.run().c_str(), &st) == 0
+                                       ? static_cast<long long>(st.st_size) - source.reader().tell()
+                                       : 0;
+            if (source.next() == source.found() && left > 0)
+                report("the run ends inside an event: its last " + std::to_string(left) +
+                       " bytes are not a whole event (the run was cut short)");
+        }
         if (running && !follow) {
             running = false;
             report("end of the run: " + std::to_string(source.found()) + " events");

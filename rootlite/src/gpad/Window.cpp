@@ -113,6 +113,7 @@ struct Window::Impl {
     int w = 0, h = 0;
     bool closed = false;
     bool repaint = false, blit = false;
+    std::string title; // as the window manager was last told it
     // The canvas's last picture, which uncovered parts of the window are repainted from.
     cairo_surface_t *picture = nullptr;
     // A zoom being dragged: on which axis, where it started, from and to which pixel. The pad
@@ -406,6 +407,7 @@ Window *Window::Open(TCanvas &canvas, int x, int y, int w, int h) {
     m.win = win;
     m.w = w;
     m.h = h;
+    m.title = canvas.GetTitle();
     c->windows.push_back(&m);
     return window;
 }
@@ -428,6 +430,11 @@ void Window::Show() {
     // Events are taken first, without waiting: a window closed meanwhile is not painted.
     drain(fImpl->conn);
     if (fImpl->closed) return;
+    // The canvas's title is the window's, as in ROOT, also after SetTitle.
+    if (fImpl->title != fImpl->canvas->GetTitle()) {
+        fImpl->title = fImpl->canvas->GetTitle();
+        XStoreName(fImpl->conn->dpy, fImpl->win, fImpl->title.c_str());
+    }
     fImpl->paint();
     fImpl->show();
 }
