@@ -36,6 +36,7 @@ bench: configure
 	$(BUILD)/bench/pedestals/bench_pedestals
 	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
 	$(BUILD)/bench/campaign/bench_campaign $(BUILD)/quindle-campaign
+	$(BUILD)/bench/monitor/bench_monitor
 
 # PREFIX any folder you may write to; DESTDIR stages the tree for a package.
 install: all libs
