@@ -108,8 +108,8 @@ void SpyViews::SetCalibration(const AsciiRoot &reader) {
     fDirty = true;
 }
 
-void SpyViews::ShowEvent(const AsciiRoot &reader, long long n, bool accumulate) {
-    AsciiRoot &r = const_cast<AsciiRoot &>(reader); // its clusters are reached through begin()
+void SpyViews::ShowEvent(AsciiRoot &reader, long long n, bool accumulate) {
+    AsciiRoot &r = reader; // its clusters are reached through begin(), which is not const
     const int pol = reader.polarity();
     bool inCluster[kNChan] = {};
     fClusters->Reset();

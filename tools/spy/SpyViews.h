@@ -40,7 +40,7 @@ class SpyViews {
     void SetCalibration(const AsciiRoot &reader);
     // The reader's current event, processed and clustered, as event number n: shown, and
     // added to the accumulated histograms when accumulate is set.
-    void ShowEvent(const AsciiRoot &reader, long long n, bool accumulate);
+    void ShowEvent(AsciiRoot &reader, long long n, bool accumulate);
     // A line of state (following, waiting, what became of the file) in the canvas's title.
     void SetStatus(const std::string &status);
     // Draws what changed since the last call.

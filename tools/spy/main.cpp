@@ -508,14 +508,16 @@ int main(int argc, char **argv) {
         if (spy.running && spy.pedestalsReady && !spy.stopped) {
             if (spy.rate > 0) {
                 const double period = 1.0 / spy.rate;
+                // No catching up after a pause or a wait for the run to grow.
+                if (seconds_since(lastStep) > 1.0)
+                    lastStep = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(period));
                 for (int k = 0; k < 1000 && seconds_since(lastStep) >= period; ++k) {
                     if (!spy.forward()) break;
                     lastStep += std::chrono::duration_cast<Clock::duration>(
                         std::chrono::duration<double>(period));
                     idle = false;
                 }
-                if (seconds_since(lastStep) > 1.0)
-                    lastStep = Clock::now(); // no catching up after a wait
             } else {
                 const Clock::time_point until =
                     lastDraw + std::chrono::duration_cast<Clock::duration>(
