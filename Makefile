@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE  ?= cmake
 CPACK  ?= cpack
 DEBDIR ?= $(BUILD)/package
-PROGRAMS = Quindle quindle-campaign quindle-orvgen quindle-rootinspect
+PROGRAMS = Quindle quindle-campaign quindle-orvgen quindle-rootinspect quindle-spy
 
 .PHONY: all configure libs test check bench install deb clean
 
@@ -36,6 +36,7 @@ bench: configure
 	$(BUILD)/bench/pedestals/bench_pedestals
 	$(BUILD)/bench/convert/bench_convert $(BUILD)/Quindle
 	$(BUILD)/bench/campaign/bench_campaign $(BUILD)/quindle-campaign
+	$(BUILD)/bench/monitor/bench_monitor
 
 # PREFIX any folder you may write to; DESTDIR stages the tree for a package.
 install: all libs

@@ -55,6 +55,22 @@ class AsciiRoot {
 
     // 0 when an event was read, -1 when none could be.
     int read_event();
+    // Following a run that the readout is still writing, as tail -f follows a log: the
+    // next event as read_event reads it, but where the file ends before the event is whole,
+    // kNotYet with the position left at the start of the record or block it ends in (nothing
+    // printed, the run not taken for cut short), so that a later call reads it once the
+    // rest is there. Blocks handled before it reach their callbacks once.
+    static constexpr int kNotYet = 1;
+    int read_event_growing();
+    // The byte offset the next read starts at, and a return to an offset tell() gave
+    // (false, the position unchanged, for one before the first event or on a seek error).
+    long long tell() const;
+    bool seek(long long offset);
+    // What became of the file opened, looked at now: the name now names another file (or
+    // none), or the file is shorter than it was or than what was read of it, or its first
+    // bytes changed (written anew). None of it is ever read as more of the run.
+    enum class FileChange { kNone, kReplaced, kGone, kTruncated, kRewritten };
+    FileChange file_change();
     // Counts from the current position; a count beyond the int range stops at INT_MAX.
     int get_nevents();
     // The same in 64 bits and faster: the events' values are skipped, not decoded (the
@@ -213,6 +229,8 @@ class AsciiRoot {
     void read_record_528();
     void read_record_590();
     long long count_up_to(long long most);
+    int read_next(bool growing);
+    int wait_at(std::int64_t at); // back to at for a growing run, kNotYet
     void note_skipped(std::int64_t at, std::int64_t n);
     bool _decode = true; // false while events are only counted
     // One pass of the pedestal computations: handle(k) for events k = 0, 1, ... below nevt,

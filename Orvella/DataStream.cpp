@@ -30,6 +30,14 @@ bool DataStream::open(const char *name) {
     _fd = fd;
     _regular = S_ISREG(st.st_mode);
     _size = _regular ? static_cast<std::int64_t>(st.st_size) : 0;
+    _longest = _size;
+    _name = name;
+    _dev = st.st_dev;
+    _ino = st.st_ino;
+    _printed = 0;
+    if (_size >= static_cast<std::int64_t>(kPrint) &&
+        ::pread(fd, _print, kPrint, 0) == static_cast<ssize_t>(kPrint))
+        _printed = kPrint;
     _buf.reset(new unsigned char[kBufferSize]);
     _pos = _end = _buf.get();
     _fpos = 0;
@@ -161,6 +169,31 @@ std::int64_t DataStream::remaining() {
     if (!_regular) return -1;
     std::int64_t left = _size - tell();
     return left > 0 ? left : 0;
+}
+
+int DataStream::change() {
+    if (_fd < 0 || !_regular) return 0;
+    struct stat now, named;
+    if (::stat(_name.c_str(), &named) != 0) return 2;
+    if (named.st_dev != _dev || named.st_ino != _ino) return 1;
+    if (::fstat(_fd, &now) != 0) return 2;
+    const std::int64_t size = static_cast<std::int64_t>(now.st_size);
+    const std::int64_t pos = tell();
+    if (pos > _longest) _longest = pos;
+    if (size < _longest) return 3;
+    _longest = size;
+    // The first bytes, taken once there are enough of them, then compared.
+    unsigned char head[kPrint];
+    const std::size_t want = kPrint;
+    if (size < static_cast<std::int64_t>(want)) return 0;
+    ssize_t got = ::pread(_fd, head, want, 0);
+    if (got != static_cast<ssize_t>(want)) return 0;
+    if (_printed == 0) {
+        std::memcpy(_print, head, want);
+        _printed = want;
+        return 0;
+    }
+    return std::memcmp(head, _print, want) == 0 ? 0 : 4;
 }
 
 void DataStream::skip_to_end() {

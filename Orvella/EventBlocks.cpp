@@ -111,20 +111,33 @@ void AsciiRoot::read_record_590() {
 }
 
 int AsciiRoot::read_event() {
+    return read_next(false);
+}
+
+int AsciiRoot::read_event_growing() {
+    return read_next(true);
+}
+
+int AsciiRoot::read_next(bool growing) {
     if (!_ifile) return -1;
     DataStream &in = *_ifile;
+    // Where a growing run is read again from when it ends inside what follows: the start of
+    // the record or block being read (blocks handled before it are not handed out twice).
+    std::int64_t resume = in.tell();
 
     if (_version == 0) {
         // Every such file ends at a record's end; bytes short of a whole record cut it.
         const std::int64_t before = in.tell();
         read_record_528();
-        if (in.eof() && in.tell() > before) _cut_short = true;
+        if (in.eof() && in.tell() > before && !growing) _cut_short = true;
     } else {
         std::vector<char> payload;
         for (;;) {
             const std::int64_t at = in.tell();
+            resume = at;
             std::uint32_t word;
             if (!in.read_u32(word)) {
+                if (growing && !in.bad()) return wait_at(at);
                 note_skipped(at, in.tell() - at); // a last word cut short
                 return -1;
             }
@@ -190,6 +203,7 @@ int AsciiRoot::read_event() {
             if (type == kEvent || !in.good()) break;
         }
     }
+    if (in.eof() && growing && !in.bad()) return wait_at(resume);
     if (in.eof()) {
         // Past a block word, the end of the file falls inside a block.
         if (_version != 0) _cut_short = true;
@@ -201,6 +215,30 @@ int AsciiRoot::read_event() {
         return -1;
     }
     return 0;
+}
+
+int AsciiRoot::wait_at(std::int64_t at) {
+    DataStream &in = *_ifile;
+    in.clear();
+    if (!in.seek(at)) {
+        std::cout << "Problems with data file" << std::endl;
+        return -1;
+    }
+    return kNotYet;
+}
+
+long long AsciiRoot::tell() const {
+    return _ifile ? _ifile->tell() : -1;
+}
+
+bool AsciiRoot::seek(long long offset) {
+    if (!_ifile || offset < _data_start) return false;
+    _ifile->clear();
+    return _ifile->seek(offset);
+}
+
+AsciiRoot::FileChange AsciiRoot::file_change() {
+    return _ifile ? static_cast<FileChange>(_ifile->change()) : FileChange::kNone;
 }
 
 void AsciiRoot::note_skipped(std::int64_t at, std::int64_t n) {

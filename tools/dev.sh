@@ -30,6 +30,8 @@ if [ "${1:-}" = test ]; then
     want_cmd slurmctld slurm-wlm; want_cmd munged munge
     # Pictures and windows under test: PDF pages, a virtual X server and its screenshots.
     want_cmd pdftoppm poppler-utils; want_cmd Xvfb xvfb; want_cmd xwd x11-apps; want_pkg imagemagick
+    # the monitoring program's window driven by keys under test
+    want_cmd xdotool xdotool
     # Runs packed by the usual tools, which the converter must refuse.
     want_cmd gzip gzip; want_cmd bzip2 bzip2; want_cmd xz xz-utils; want_cmd zstd zstd
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orvella {
 namespace detail {
@@ -66,6 +67,11 @@ class DataStream {
     // Moves to the end of the file and sets the end-of-file flag.
     void skip_to_end();
 
+    // What became of the file since it was opened, for a reader that follows it as it grows:
+    // 0 nothing, 1 its name now names another file, 2 the name is gone, 3 the file is shorter
+    // than it was seen or read, 4 its first bytes are no longer those read at the start.
+    int change();
+
   private:
     const unsigned char *take_slow(std::size_t n);
     // Appends to the buffer after _end; false at end of file or on error (flag set).
@@ -77,6 +83,14 @@ class DataStream {
     bool _bad = false;
     bool _ever_bad = false;
     std::int64_t _size = 0; // of a regular file, as last seen
+    std::int64_t _longest = 0; // the largest size or position seen
+    std::string _name;
+    unsigned long long _dev = 0, _ino = 0;
+    // The file's first bytes when first looked at: a file written anew from its start is
+    // told from the one being followed even when it has grown past the old size meanwhile.
+    static constexpr std::size_t kPrint = 64;
+    unsigned char _print[kPrint] = {};
+    std::size_t _printed = 0;
     std::int64_t _fpos = 0; // descriptor's offset: the file position of _end
     std::unique_ptr<unsigned char[]> _buf;
     unsigned char *_pos = nullptr;

@@ -1,6 +1,7 @@
 #ifndef ROOTLITE_TCanvas
 #define ROOTLITE_TCanvas
 
+#include "Buttons.h"
 #include "TPad.h"
 
 namespace rootlite {
@@ -39,6 +40,11 @@ class TCanvas : public TPad {
     // memory, without a window.
     Bool_t HasWindow() const { return GetWindowID() != 0; }
     unsigned long GetWindowID() const;
+    // Input in the canvas's window, as ROOT hands it: for kKeyPress px is the key's
+    // character (0 for a key without one) and py its X keysym. Called while the window's
+    // events are handled (Update, gSystem->ProcessEvents); a program overrides it to take
+    // keys. The window's own keys (unzoom, save) work whatever it does.
+    virtual void HandleInput(EEventType event, Int_t px, Int_t py);
     // The size of the drawing area; the window, if any, follows, and resizing the window
     // sets it.
     void SetCanvasSize(UInt_t ww, UInt_t wh);

@@ -9,6 +9,7 @@
 #include "TH2.h"
 #include "TROOT.h"
 #include "TempDir.h"
+#include "Xvfb.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -39,51 +40,6 @@ std::string imagemagick() {
             return cmd;
     return "";
 }
-
-// An Xvfb server of its own. The server chooses a free display itself and names it on a pipe
-// (-displayfd) once it accepts clients: tests running at once never take the same one.
-class Xvfb {
-  public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The server goes with the test, should the test die.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char ch;
-        while (pid_ > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n')
-            number += ch;
-        close(fds[0]);
-        if (pid_ <= 0 || number.empty()) {
-            stop();
-            pid_ = -1;
-            return;
-        }
-        display_ = ":" + number;
-    }
-    ~Xvfb() { stop(); }
-    bool ok() const { return pid_ > 0; }
-    const std::string &display() const { return display_; }
-
-  private:
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // A histogram of 100 bins with one tall bin.
 TH1D *spike(const char *name, int bin) {

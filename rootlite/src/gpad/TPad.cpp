@@ -226,6 +226,8 @@ void TCanvas::Update() {
     if (fWindow) fWindow->Show();
 }
 
+void TCanvas::HandleInput(EEventType, Int_t, Int_t) {}
+
 unsigned long TCanvas::GetWindowID() const {
     return fWindow ? fWindow->Id() : 0;
 }

@@ -113,6 +113,7 @@ struct Window::Impl {
     int w = 0, h = 0;
     bool closed = false;
     bool repaint = false, blit = false;
+    std::string title; // as the window manager was last told it
     // The canvas's last picture, which uncovered parts of the window are repainted from.
     cairo_surface_t *picture = nullptr;
     // A zoom being dragged: on which axis, where it started, from and to which pixel. The pad
@@ -319,9 +320,11 @@ struct Window::Impl {
         case KeyPress: {
             KeySym sym = 0;
             char text[8];
-            XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
+            const int n = XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
             if (sym == XK_u || sym == XK_U) unzoom(ev.xkey.x, ev.xkey.y);
             if (sym == XK_s || sym == XK_S) canvas->Print((std::string(canvas->GetName()) + ".png").c_str());
+            canvas->HandleInput(kKeyPress, n > 0 ? static_cast<unsigned char>(text[0]) : 0,
+                                static_cast<Int_t>(sym));
             break;
         }
         default:
@@ -404,6 +407,7 @@ Window *Window::Open(TCanvas &canvas, int x, int y, int w, int h) {
     m.win = win;
     m.w = w;
     m.h = h;
+    m.title = canvas.GetTitle();
     c->windows.push_back(&m);
     return window;
 }
@@ -426,6 +430,11 @@ void Window::Show() {
     // Events are taken first, without waiting: a window closed meanwhile is not painted.
     drain(fImpl->conn);
     if (fImpl->closed) return;
+    // The canvas's title is the window's, as in ROOT, also after SetTitle.
+    if (fImpl->title != fImpl->canvas->GetTitle()) {
+        fImpl->title = fImpl->canvas->GetTitle();
+        XStoreName(fImpl->conn->dpy, fImpl->win, fImpl->title.c_str());
+    }
     fImpl->paint();
     fImpl->show();
 }
