@@ -1,5 +1,5 @@
 #!/bin/sh
-# tools/fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang in build-fuzz and
+# devtools/fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang in build-fuzz and
 # runs them all at once, each for SECONDS (default 60; the slow conversion three times as
 # long). Fails when any target finds a crash, a sanitizer report (leaks included), an input
 # that takes more than 10 s, memory above 2 GB or a single allocation above 64 MB (512 MB for
