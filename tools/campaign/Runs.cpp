@@ -6,6 +6,7 @@
 
 #include "AsciiRoot.h"
 #include "OutputName.h"
+#include "base/ReplacingFile.h"
 #include "detail/Format.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
-#include <cstdio> // renameat2
 #include <fstream>
 #include <map>
 #include <set>
@@ -199,10 +199,7 @@ void settle_leftover(const std::string &output, const Options &opt) {
                       << std::endl;
             return;
         }
-        int rc = renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, output.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && errno == EINVAL && (rc = link(old.c_str(), output.c_str())) == 0)
-            unlink(old.c_str());
-        if (rc == 0) {
+        if (rootlite::RenameInto(old, output, false) == 0) {
             if (!opt.quiet)
                 std::cerr << "quindle-campaign: put back " << printable(output)
                           << " from the leftover of an interrupted campaign" << std::endl;
