@@ -179,34 +179,34 @@ Option option_of(char *arg) {
 class Progress {
   public:
     Progress(long long total, const std::function<void()> &tick)
-        : fTotal(total), fOn(total > 0 && isatty(STDERR_FILENO)), fTick(tick) {}
+        : _total(total), _on(total > 0 && isatty(STDERR_FILENO)), _tick(tick) {}
     void update(long long done) {
         if ((done & 1023) != 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (fTick && now - fLastTick >= std::chrono::milliseconds(100)) {
-            fLastTick = now;
-            fTick();
+        if (_tick && now - _last_tick >= std::chrono::milliseconds(100)) {
+            _last_tick = now;
+            _tick();
         }
-        if (!fOn || now - fLast < std::chrono::milliseconds(250)) return;
-        fLast = now;
-        const double s = std::chrono::duration<double>(now - fStart).count();
-        std::fprintf(stderr, "\r%lld / %lld events (%.0f events/s)  ", done, fTotal,
+        if (!_on || now - _last < std::chrono::milliseconds(250)) return;
+        _last = now;
+        const double s = std::chrono::duration<double>(now - _start).count();
+        std::fprintf(stderr, "\r%lld / %lld events (%.0f events/s)  ", done, _total,
                      s > 0 ? done / s : 0.0);
         std::fflush(stderr);
-        fShown = true;
+        _shown = true;
     }
     ~Progress() {
-        if (fShown) std::fprintf(stderr, "\r%60s\r", "");
+        if (_shown) std::fprintf(stderr, "\r%60s\r", "");
     }
 
   private:
-    long long fTotal;
-    bool fOn;
-    std::function<void()> fTick;
-    bool fShown = false;
-    std::chrono::steady_clock::time_point fStart = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point fLast = fStart;
-    std::chrono::steady_clock::time_point fLastTick = fStart;
+    long long _total;
+    bool _on;
+    std::function<void()> _tick;
+    bool _shown = false;
+    std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point _last = _start;
+    std::chrono::steady_clock::time_point _last_tick = _start;
 };
 
 
@@ -293,10 +293,10 @@ struct EventCounts {
     explicit EventCounts(const std::vector<double> &ped) : above(first_above(ped).at, kTDCLevel) {}
     void apply(Histograms &h) {
         for (int i = 0; i < 256; ++i)
-            adc.Apply(static_cast<size_t>(i), *h.ADC[i]);
-        quindle::ApplyCounts(h.Signal20, above.Totals(0, adc).data(), 256);
-        quindle::ApplyCounts(h.Signal40, above.Totals(1, adc).data(), 256);
-        quindle::ApplyCounts(h.Signal60, above.Totals(2, adc).data(), 256);
+            adc.apply(static_cast<size_t>(i), *h.ADC[i]);
+        quindle::apply_counts(h.Signal20, above.totals(0, adc).data(), 256);
+        quindle::apply_counts(h.Signal40, above.totals(1, adc).data(), 256);
+        quindle::apply_counts(h.Signal60, above.totals(2, adc).data(), 256);
     }
 
   private:
@@ -307,7 +307,7 @@ struct EventCounts {
         First f;
         for (int i = 0; i < 256; ++i)
             for (int l = 0; l < quindle::SignalLevels::kLevels; ++l)
-                f.at[l][i] = quindle::FirstAbove(ped[i], 20.0 * (l + 1));
+                f.at[l][i] = quindle::first_above(ped[i], 20.0 * (l + 1));
         return f;
     }
 };
@@ -334,8 +334,8 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
     auto fill_histograms = [&](const quindle::EventRecord *events, size_t count, long long first) {
         for (size_t k = 0; k < count; ++k) {
             const quindle::EventRecord &ev = events[k];
-            counts->adc.AddEvent(ev.adc);
-            const bool reached = counts->above.AddEvent(ev.adc);
+            counts->adc.add_event(ev.adc);
+            const bool reached = counts->above.add_event(ev.adc);
             h.ADCvsEv->Fill(static_cast<double>(first + static_cast<long long>(k)), ev.adc[200]);
             if (reached) h.TDC.Fill(ev.time, 1);
         }
@@ -361,7 +361,7 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
                 done = e;
                 break;
             }
-            quindle::EventRecord &ev = handoff.Next();
+            quindle::EventRecord &ev = handoff.next();
             for (int i = 0; i < 256; ++i)
                 ev.adc[i] = a.data(i);
             ev.time = a.time();
@@ -369,7 +369,7 @@ long long convert_events(AsciiRoot &a, long long NEvents, const std::vector<doub
             progress.update(e + 1);
         }
     }
-    handoff.Finish();
+    handoff.finish();
     counts->apply(h);
     if (done < NEvents) return done;
     line("Information in the data: ");

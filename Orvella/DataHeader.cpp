@@ -16,6 +16,8 @@
 #include <sstream>
 
 using orvella::detail::DataStream;
+using orvella::detail::header_layout;
+using orvella::detail::HeaderLayout;
 using orvella::detail::kHeaderText;
 using orvella::detail::le32;
 using orvella::detail::le64;
@@ -39,7 +41,7 @@ void AsciiRoot::open(const char *name) {
 
 void AsciiRoot::read_header() {
     DataStream &in = *_ifile;
-    unsigned char word[8];
+    unsigned char word[4];
 
     // A file shorter than its header leaves these at 0.
     _t0 = 0;
@@ -48,18 +50,17 @@ void AsciiRoot::read_header() {
         p = 0;
     _data_start = 0;
 
-    if (in.read(word, 8) == 8) _t0 = static_cast<std::int64_t>(le64(word));
-    if (in.read(word, 4) == 4) _type = static_cast<std::int32_t>(le32(word));
-    if (_type > 15) {
-        // 4-byte time: what looked like the run type is the field after it.
-        _t0 = 0;
-        _type = 0;
-        in.clear();
-        in.seek(0);
-        if (in.read(word, 4) == 4) _t0 = static_cast<std::int64_t>(le32(word));
-        if (in.read(word, 4) == 4) _type = static_cast<std::int32_t>(le32(word));
+    unsigned char first[12];
+    const std::size_t n = in.read(first, sizeof first);
+    const HeaderLayout &layout = header_layout(first, n);
+    if (layout.time_bytes == 4) {
+        _t0 = static_cast<std::int64_t>(le32(first));
+        _type = static_cast<std::int32_t>(le32(first + 4));
+    } else {
+        if (n >= 8) _t0 = static_cast<std::int64_t>(le64(first));
+        if (n >= 12) _type = static_cast<std::int32_t>(le32(first + 8));
+        in.read(word, layout.text_at - sizeof first);
     }
-    in.read(word, 4);
 
     char raw[kHeaderText];
     std::size_t got = in.read(raw, kHeaderText);

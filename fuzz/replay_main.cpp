@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
         }
         std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
 #ifdef QUINDLE_REPLAY_ALLOC_LIMIT
-        // The fuzzers' allocation limit (tools/fuzz.sh), so that an input which makes the
+        // The fuzzers' allocation limit (devtools/fuzz.sh), so that an input which makes the
         // library allocate far beyond its size fails here too.
         AllocProbe probe;
 #endif

@@ -5,68 +5,68 @@
 namespace quindle {
 
 EventHandoff::EventHandoff(std::vector<Consumer> consumers, bool threaded)
-    : fConsumers(std::move(consumers)), fDone(fConsumers.size(), 0) {
-    fSlots.resize(threaded ? kSlots : 1);
-    for (auto &s : fSlots)
+    : _consumers(std::move(consumers)), _done(_consumers.size(), 0) {
+    _slots.resize(threaded ? kSlots : 1);
+    for (auto &s : _slots)
         s.reset(new Batch);
-    fCurrent = fSlots[0].get();
+    _current = _slots[0].get();
     if (threaded)
-        for (size_t c = 0; c < fConsumers.size(); ++c)
-            fThreads.emplace_back(&EventHandoff::Run, this, c);
+        for (size_t c = 0; c < _consumers.size(); ++c)
+            _threads.emplace_back(&EventHandoff::run, this, c);
 }
 
 EventHandoff::~EventHandoff() {
-    Finish();
+    finish();
 }
 
-size_t EventHandoff::LeastDone() const {
-    return fDone.empty() ? fHanded : *std::min_element(fDone.begin(), fDone.end());
+size_t EventHandoff::least_done() const {
+    return _done.empty() ? _handed : *std::min_element(_done.begin(), _done.end());
 }
 
-void EventHandoff::Hand() {
-    fCurrent->n = fFill;
-    fCurrent->first = fNextFirst;
-    fNextFirst += static_cast<long long>(fFill);
-    fFill = 0;
-    if (fThreads.empty()) {
-        for (const Consumer &c : fConsumers)
-            c(fCurrent->events, fCurrent->n, fCurrent->first);
+void EventHandoff::hand() {
+    _current->n = _fill;
+    _current->first = _next_first;
+    _next_first += static_cast<long long>(_fill);
+    _fill = 0;
+    if (_threads.empty()) {
+        for (const Consumer &c : _consumers)
+            c(_current->events, _current->n, _current->first);
         return;
     }
-    std::unique_lock<std::mutex> lock(fMutex);
-    ++fHanded;
-    fChanged.notify_all();
+    std::unique_lock<std::mutex> lock(_mutex);
+    ++_handed;
+    _changed.notify_all();
     // The next slot is free once every consumer is done with what it held.
-    fChanged.wait(lock, [&] { return fHanded - LeastDone() < fSlots.size(); });
-    fCurrent = fSlots[fHanded % fSlots.size()].get();
+    _changed.wait(lock, [&] { return _handed - least_done() < _slots.size(); });
+    _current = _slots[_handed % _slots.size()].get();
 }
 
-void EventHandoff::Run(size_t consumer) {
+void EventHandoff::run(size_t consumer) {
     for (size_t next = 0;; ++next) {
         {
-            std::unique_lock<std::mutex> lock(fMutex);
-            fChanged.wait(lock, [&] { return fHanded > next || fClosing; });
-            if (fHanded <= next) return;
+            std::unique_lock<std::mutex> lock(_mutex);
+            _changed.wait(lock, [&] { return _handed > next || _closing; });
+            if (_handed <= next) return;
         }
-        const Batch &b = *fSlots[next % fSlots.size()];
-        fConsumers[consumer](b.events, b.n, b.first);
-        std::lock_guard<std::mutex> lock(fMutex);
-        ++fDone[consumer];
-        fChanged.notify_all();
+        const Batch &b = *_slots[next % _slots.size()];
+        _consumers[consumer](b.events, b.n, b.first);
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_done[consumer];
+        _changed.notify_all();
     }
 }
 
-void EventHandoff::Finish() {
-    if (fFill) Hand();
-    if (fThreads.empty()) return;
+void EventHandoff::finish() {
+    if (_fill) hand();
+    if (_threads.empty()) return;
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fClosing = true;
-        fChanged.notify_all();
+        std::lock_guard<std::mutex> lock(_mutex);
+        _closing = true;
+        _changed.notify_all();
     }
-    for (std::thread &t : fThreads)
+    for (std::thread &t : _threads)
         t.join();
-    fThreads.clear();
+    _threads.clear();
 }
 
 } // namespace quindle

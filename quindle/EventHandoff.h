@@ -34,12 +34,12 @@ class EventHandoff {
     EventHandoff &operator=(const EventHandoff &) = delete;
 
     // The record of the next event, to be filled before the following call.
-    EventRecord &Next() {
-        if (fFill == kBatch) Hand();
-        return fCurrent->events[fFill++];
+    EventRecord &next() {
+        if (_fill == kBatch) hand();
+        return _current->events[_fill++];
     }
     // Hands over what is left and returns once every consumer has seen every event.
-    void Finish();
+    void finish();
 
   private:
     static constexpr size_t kBatch = 512; // about 270 KB
@@ -49,22 +49,22 @@ class EventHandoff {
         size_t n = 0;
         long long first = 0;
     };
-    void Hand();
-    void Run(size_t consumer);
-    size_t LeastDone() const;
+    void hand();
+    void run(size_t consumer);
+    size_t least_done() const;
 
-    std::vector<Consumer> fConsumers;
-    std::vector<std::unique_ptr<Batch>> fSlots; // a ring: the reader fills, the consumers empty
-    Batch *fCurrent = nullptr;
-    size_t fFill = 0;
-    long long fNextFirst = 0;
-    // Shared with the consumer threads, under fMutex.
-    std::mutex fMutex;
-    std::condition_variable fChanged;
-    size_t fHanded = 0;        // batches handed over, ever
-    std::vector<size_t> fDone; // batches each consumer is done with, ever
-    bool fClosing = false;
-    std::vector<std::thread> fThreads;
+    std::vector<Consumer> _consumers;
+    std::vector<std::unique_ptr<Batch>> _slots; // a ring: the reader fills, the consumers empty
+    Batch *_current = nullptr;
+    size_t _fill = 0;
+    long long _next_first = 0;
+    // Shared with the consumer threads, under _mutex.
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    size_t _handed = 0;        // batches handed over, ever
+    std::vector<size_t> _done; // batches each consumer is done with, ever
+    bool _closing = false;
+    std::vector<std::thread> _threads;
 };
 
 } // namespace quindle

@@ -13,7 +13,7 @@
 
 namespace quindle {
 
-bool ApplyCounts(TH1 &h, const uint64_t *counts, size_t n, uint64_t beyond) {
+bool apply_counts(TH1 &h, const uint64_t *counts, size_t n, uint64_t beyond) {
     if (h.GetEntries() != 0 || TH1::GetStatOverflows()) return false;
     // A float bin stops growing at 2^24: one more is rounded back to it.
     const bool floatBins = dynamic_cast<TH1F *>(&h) != nullptr;
@@ -45,7 +45,7 @@ bool ApplyCounts(TH1 &h, const uint64_t *counts, size_t n, uint64_t beyond) {
     return true;
 }
 
-uint32_t FirstAbove(double ped, double threshold) {
+uint32_t first_above(double ped, double threshold) {
     uint32_t lo = 0, hi = 65536; // the answer lies in [lo, hi]
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
@@ -60,7 +60,7 @@ uint32_t FirstAbove(double ped, double threshold) {
 // --- ChannelCounts ------------------------------------------------------------------------
 
 #ifdef __SSE2__
-void ChannelCounts::AddEvent256(const uint16_t *values, uint32_t *counts) {
+void ChannelCounts::add_event256(const uint16_t *values, uint32_t *counts) {
     alignas(16) uint32_t at[256];
     const __m128i top = _mm_set1_epi16(static_cast<short>(kValues)), zero = _mm_setzero_si128();
     const __m128i four = _mm_set1_epi32(4);
@@ -81,30 +81,30 @@ void ChannelCounts::AddEvent256(const uint16_t *values, uint32_t *counts) {
 }
 #endif
 
-void ChannelCounts::Fold() {
-    if (fWide.empty()) fWide.assign(fNarrow.size(), 0);
-    for (size_t i = 0; i < fNarrow.size(); ++i)
-        fWide[i] += fNarrow[i];
-    std::fill(fNarrow.begin(), fNarrow.end(), 0u);
-    fPending = 0;
+void ChannelCounts::fold() {
+    if (_wide.empty()) _wide.assign(_narrow.size(), 0);
+    for (size_t i = 0; i < _narrow.size(); ++i)
+        _wide[i] += _narrow[i];
+    std::fill(_narrow.begin(), _narrow.end(), 0u);
+    _pending = 0;
 }
 
-bool ChannelCounts::Apply(size_t channel, TH1 &h) const {
+bool ChannelCounts::apply(size_t channel, TH1 &h) const {
     uint64_t row[kValues + 1];
     for (size_t v = 0; v <= kValues; ++v) {
-        const size_t at = v * fChannels + channel;
-        row[v] = fNarrow[at] + (fWide.empty() ? 0 : fWide[at]);
+        const size_t at = v * _channels + channel;
+        row[v] = _narrow[at] + (_wide.empty() ? 0 : _wide[at]);
     }
-    return ApplyCounts(h, row, kValues, row[kValues]);
+    return apply_counts(h, row, kValues, row[kValues]);
 }
 
-bool ChannelCounts::CountFrom(size_t channel, uint32_t first, uint64_t &count) const {
+bool ChannelCounts::count_from(size_t channel, uint32_t first, uint64_t &count) const {
     count = 0;
     if (first > 65535) return true; // no 16-bit value
     if (first > kValues) return false;
     for (size_t v = first; v <= kValues; ++v) {
-        const size_t at = v * fChannels + channel;
-        count += fNarrow[at] + (fWide.empty() ? 0 : fWide[at]);
+        const size_t at = v * _channels + channel;
+        count += _narrow[at] + (_wide.empty() ? 0 : _wide[at]);
     }
     return true;
 }
@@ -115,7 +115,7 @@ namespace {
 
 // One level's 16-bit tests of n channels: value >= first is (first - value, saturated at 0)
 // == 0 while first fits in 16 bits; usable is 0 where no value reaches the level.
-void levelBounds(const uint32_t *first, size_t n, uint16_t *bound, uint16_t *usable) {
+void level_bounds(const uint32_t *first, size_t n, uint16_t *bound, uint16_t *usable) {
     for (size_t c = 0; c < n; ++c) {
         bound[c] = static_cast<uint16_t>(std::min<uint32_t>(first[c], 65535));
         usable[c] = first[c] <= 65535 ? 0xFFFF : 0;
@@ -133,13 +133,13 @@ inline __m128i reaching(__m128i v, const uint16_t *bound, const uint16_t *usable
 
 } // namespace
 
-LevelCounts::LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t foldEvery)
-    : fFoldEvery(foldEvery ? foldEvery : 1) {
+LevelCounts::LevelCounts(const uint32_t first[kLevels][kChannels], uint16_t fold_every)
+    : _fold_every(fold_every ? fold_every : 1) {
     for (int l = 0; l < kLevels; ++l)
-        levelBounds(first[l], kChannels, fBound[l], fUsable[l]);
+        level_bounds(first[l], kChannels, _bound[l], _usable[l]);
 }
 
-unsigned LevelCounts::AddEvent(const uint16_t *values) {
+unsigned LevelCounts::add_event(const uint16_t *values) {
     unsigned reached = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -147,8 +147,8 @@ unsigned LevelCounts::AddEvent(const uint16_t *values) {
     for (size_t c = 0; c < kChannels; c += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
         for (int l = 0; l < kLevels; ++l) {
-            const __m128i hit = reaching(v, &fBound[l][c], &fUsable[l][c]);
-            __m128i *acc = reinterpret_cast<__m128i *>(&fAcc[l][c]);
+            const __m128i hit = reaching(v, &_bound[l][c], &_usable[l][c]);
+            __m128i *acc = reinterpret_cast<__m128i *>(&_acc[l][c]);
             _mm_store_si128(acc, _mm_sub_epi16(_mm_load_si128(acc), hit)); // a hit is -1
             any[l] = _mm_or_si128(any[l], hit);
         }
@@ -158,67 +158,67 @@ unsigned LevelCounts::AddEvent(const uint16_t *values) {
 #else
     for (int l = 0; l < kLevels; ++l)
         for (size_t c = 0; c < kChannels; ++c) {
-            const bool hit = fUsable[l][c] && values[c] >= fBound[l][c];
-            fAcc[l][c] = static_cast<uint16_t>(fAcc[l][c] + hit);
+            const bool hit = _usable[l][c] && values[c] >= _bound[l][c];
+            _acc[l][c] = static_cast<uint16_t>(_acc[l][c] + hit);
             reached |= static_cast<unsigned>(hit) << l;
         }
 #endif
-    if (++fPending == fFoldEvery) Fold();
+    if (++_pending == _fold_every) fold();
     return reached;
 }
 
-void LevelCounts::Fold() {
+void LevelCounts::fold() {
     for (int l = 0; l < kLevels; ++l)
         for (size_t c = 0; c < kChannels; ++c) {
-            fTotal[l][c] += fAcc[l][c];
-            fAcc[l][c] = 0;
+            _total[l][c] += _acc[l][c];
+            _acc[l][c] = 0;
         }
-    fPending = 0;
+    _pending = 0;
 }
 
-const uint64_t *LevelCounts::Totals(int level) {
-    Fold();
-    return fTotal[level];
+const uint64_t *LevelCounts::totals(int level) {
+    fold();
+    return _total[level];
 }
 
 // --- SignalLevels -------------------------------------------------------------------------
 
 SignalLevels::SignalLevels(const uint32_t first[kLevels][kChannels], int watched)
-    : fWatched(watched) {
+    : _watched(watched) {
     bool counted = true;
     for (int l = 0; l < kLevels; ++l)
         for (size_t c = 0; c < kChannels; ++c) {
-            fFirst[l][c] = first[l][c];
+            _first[l][c] = first[l][c];
             if (first[l][c] > ChannelCounts::kValues && first[l][c] <= 65535) counted = false;
         }
-    levelBounds(first[watched], kChannels, fBound, fUsable);
-    if (!counted) fLevels.reset(new LevelCounts(first));
+    level_bounds(first[watched], kChannels, _bound, _usable);
+    if (!counted) _levels.reset(new LevelCounts(first));
 }
 
-bool SignalLevels::Reached(const uint16_t *values) const {
+bool SignalLevels::reached(const uint16_t *values) const {
 #ifdef __SSE2__
     __m128i any = _mm_setzero_si128();
     for (size_t c = 0; c < kChannels; c += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + c));
-        any = _mm_or_si128(any, reaching(v, &fBound[c], &fUsable[c]));
+        any = _mm_or_si128(any, reaching(v, &_bound[c], &_usable[c]));
     }
     return _mm_movemask_epi8(any) != 0;
 #else
     bool any = false;
     for (size_t c = 0; c < kChannels; ++c)
-        any |= fUsable[c] && values[c] >= fBound[c];
+        any |= _usable[c] && values[c] >= _bound[c];
     return any;
 #endif
 }
 
-std::vector<uint64_t> SignalLevels::Totals(int level, const ChannelCounts &channels) {
-    if (fLevels) {
-        const uint64_t *t = fLevels->Totals(level);
+std::vector<uint64_t> SignalLevels::totals(int level, const ChannelCounts &channels) {
+    if (_levels) {
+        const uint64_t *t = _levels->totals(level);
         return std::vector<uint64_t>(t, t + kChannels);
     }
     std::vector<uint64_t> totals(kChannels, 0);
     for (size_t c = 0; c < kChannels; ++c)
-        channels.CountFrom(c, fFirst[level][c], totals[c]);
+        channels.count_from(c, _first[level][c], totals[c]);
     return totals;
 }
 

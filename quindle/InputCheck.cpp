@@ -20,11 +20,6 @@ namespace quindle {
 
 namespace {
 
-// The header's length in its two variants: 8-byte time, then 4-byte time (told apart by
-// the 32-bit word at offset 8).
-constexpr std::int64_t kHeaderLong = 4192;
-constexpr std::int64_t kHeaderShort = 4188;
-
 DataFileCheck refuse(const std::string &reason) {
     DataFileCheck c;
     c.verdict = DataFileCheck::Refused;
@@ -53,15 +48,6 @@ std::string not_regular(const std::string &path, mode_t mode) {
     if (S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode))
         r += "; a stream cannot be read twice, save it to a file first";
     return r;
-}
-
-// The header's length the file's first 12 bytes announce (the long one when it has fewer).
-std::int64_t header_length(const unsigned char *w, std::size_t n) {
-    if (n < 12) return kHeaderLong;
-    const std::int32_t at8 = static_cast<std::int32_t>(std::uint32_t(w[8]) | std::uint32_t(w[9]) << 8 |
-                                                       std::uint32_t(w[10]) << 16 |
-                                                       std::uint32_t(w[11]) << 24);
-    return at8 > 15 ? kHeaderShort : kHeaderLong;
 }
 
 // The compressed formats a run is commonly packed in, by the magic number at the file's start
@@ -100,12 +86,12 @@ bool block_word_at(const unsigned char *b, std::size_t n, std::size_t off) {
 }
 
 // What plainly is no run, told by the first bytes of a file at least a header long (b, n;
-// header the length its variant gives): a header of zero bytes, one of blocks whose text names
-// no version, one whose pedestals and noise are no numbers. Empty when it may be a run.
+// layout the header variant they announce): a header of zero bytes, one of blocks whose text
+// names no version, one whose pedestals and noise are no numbers. Empty when it may be a run.
 std::string not_a_run(const std::string &path, const unsigned char *b, std::size_t n,
-                      std::int64_t header) {
+                      const orvella::detail::HeaderLayout &layout) {
     const std::string file = "data file " + path;
-    const std::size_t h = static_cast<std::size_t>(header);
+    const std::size_t h = layout.length;
     if (n < h) return "";
     std::size_t zeros = 0;
     while (zeros < h && b[zeros] == 0)
@@ -113,12 +99,13 @@ std::string not_a_run(const std::string &path, const unsigned char *b, std::size
     if (zeros == h)
         return file + " begins with a header of zero bytes (no run time, type, text, pedestals "
                       "or noise), not a run";
-    const std::size_t text_at = h == 4192 ? 16 : 12;
+    const std::size_t text_at = layout.text_at;
     const std::string text =
         trim_str(std::string(reinterpret_cast<const char *>(b + text_at), orvella::detail::kHeaderText));
     const bool version0 = text.empty() || (text[0] != 'V' && text[0] != 'v');
     // Either header length, should the variant word be damaged too.
-    const bool blocks = block_word_at(b, n, 4192) || block_word_at(b, n, 4188);
+    const bool blocks = block_word_at(b, n, orvella::detail::kHeaderLongTime.length) ||
+                        block_word_at(b, n, orvella::detail::kHeaderShortTime.length);
     if (version0 && blocks)
         return file + " holds blocks, but its header text names no format version, so its " +
                "blocks would be read as bare event records: a damaged header, not converted";
@@ -154,7 +141,7 @@ DataFileCheck check_data_file(const std::string &path) {
     const std::int64_t size = static_cast<std::int64_t>(fst.st_size);
     // The header's bytes and the word after it, read here so that a read error is told as one,
     // not taken for a text file; the text test is the library's, on the same bytes.
-    unsigned char head[kHeaderLong + 4];
+    unsigned char head[orvella::detail::kHeaderLongTime.length + 4];
     std::size_t got = 0;
     while (got < sizeof head) {
         const ssize_t n = ::pread(fd, head + got, sizeof head - got, static_cast<off_t>(got));
@@ -168,7 +155,8 @@ DataFileCheck check_data_file(const std::string &path) {
             return refuse("data file " + path + " could not be read (" + std::strerror(err) + ")");
         }
     }
-    const std::int64_t header = header_length(head, got);
+    const orvella::detail::HeaderLayout &layout = orvella::detail::header_layout(head, got);
+    const std::int64_t header = static_cast<std::int64_t>(layout.length);
     const bool text = orvella::detail::looks_like_text(head, std::min<std::size_t>(got, 1024));
     const std::size_t have = got;
     const char *const *packed = packed_as(head, have);
@@ -184,7 +172,7 @@ DataFileCheck check_data_file(const std::string &path) {
         why = "data file " + path + " is shorter than its header (" + std::to_string(size) +
               " of " + std::to_string(header) + " bytes)";
     else
-        why = not_a_run(path, head, have, header);
+        why = not_a_run(path, head, have, layout);
     if (!why.empty()) {
         ::close(fd);
         return refuse(why);

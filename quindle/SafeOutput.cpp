@@ -1,13 +1,13 @@
 #include "SafeOutput.h"
 
 #include <cerrno>
-#include <cstdio> // renameat2
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "TempFiles.h"
+#include "base/ReplacingFile.h"
 #include "detail/Text.h"
 
 #include <fcntl.h>
@@ -213,26 +213,13 @@ bool SafeOutput::commit(bool replace, std::string &error) {
         return false;
     }
     SignalsHeld held;
-    int rc;
-    bool linked = false;
-    if (replace) {
-        rc = ::rename(_temp.c_str(), _final.c_str());
-    } else {
-        rc = ::renameat2(AT_FDCWD, _temp.c_str(), AT_FDCWD, _final.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && errno == EINVAL) {
-            // File systems without the flag: a link fails on an existing name too.
-            rc = ::link(_temp.c_str(), _final.c_str());
-            linked = true;
-        }
-    }
-    if (rc != 0) {
+    if (rootlite::RenameInto(_temp, _final, replace) != 0) {
         error = errno == EEXIST ? "the existing " + _final + " is kept"
                                 : _final + " could not be given its name (" +
                                       std::strerror(errno) + ")";
         discard();
         return false;
     }
-    if (linked) ::unlink(_temp.c_str());
     clear_temp();
     swap_text(gDone, ("Quindle: interrupted by a signal; " + orvella::detail::printable(_final) +
                     " was already complete and in place\n")
@@ -241,11 +228,7 @@ bool SafeOutput::commit(bool replace, std::string &error) {
     ::close(_lock);
     _lock = -1;
     // The new name itself is on the disk only once its folder is.
-    const int dir = ::open(folder_of(_final).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    rootlite::SyncFolder(_final);
     return true;
 }
 

@@ -60,7 +60,29 @@ constexpr std::size_t kRecord528 = 528;
 // 32-byte chip header and 128 ADC values.
 constexpr std::size_t kRecord590 = 590;
 
+// The data file's header: run time (8 bytes, or 4 in older runs), run type, a word not read,
+// the text, then the pedestal and the noise of every channel as doubles.
+//   8-byte time: t0 u64 | type i32 | i32 | text | 256 pedestals | 256 noise  -> 4192 bytes
+//   4-byte time: t0 u32 | type i32 | i32 | text | ...                       -> 4188 bytes
 constexpr std::size_t kHeaderText = 80;
+constexpr std::size_t kHeaderValues = 2 * 256 * 8;
+
+struct HeaderLayout {
+    std::size_t time_bytes; // 8 or 4
+    std::size_t text_at;    // where the text begins
+    std::size_t length;     // the whole header; the first block or record follows
+};
+
+constexpr HeaderLayout kHeaderLongTime{8, 16, 16 + kHeaderText + kHeaderValues};
+constexpr HeaderLayout kHeaderShortTime{4, 12, 12 + kHeaderText + kHeaderValues};
+
+// The variant the first n bytes (n <= 12 read) announce: a run type above 15 is no type, so
+// the word at offset 8 is the field after the type of a 4-byte time. Fewer than 12 bytes read
+// as the 8-byte variant.
+inline const HeaderLayout &header_layout(const unsigned char *first, std::size_t n) {
+    if (n >= 12 && static_cast<std::int32_t>(le32(first + 8)) > 15) return kHeaderShortTime;
+    return kHeaderLongTime;
+}
 
 } // namespace detail
 } // namespace orvella

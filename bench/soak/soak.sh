@@ -14,7 +14,7 @@ dir=$(mktemp -d "$work/quindle-soak-XXXXXX")
 trap 'rm -rf "$dir"' EXIT INT TERM
 node=$(command -v node || command -v nodejs || true)
 jsroot=$build/jsroot/node_modules/jsroot/modules/main.mjs
-[ -n "$node" ] && [ -f "$jsroot" ] || { echo "needs Node.js and JSROOT in $build/jsroot (tools/dev.sh test)"; exit 1; }
+[ -n "$node" ] && [ -f "$jsroot" ] || { echo "needs Node.js and JSROOT in $build/jsroot (devtools/dev.sh test)"; exit 1; }
 
 echo "cores: $(nproc)"
 run=$dir/soak.orv

@@ -18,7 +18,7 @@ std::vector<bool> NeverWrittenPages(const void *p, size_t bytes, size_t &pageSiz
 
 // The cells of an array kept sparse, index -> value: one table of (index, value) slots with
 // linear probing, so that finding a cell costs about one cache line rather than a chain of
-// nodes (a TH2D's fill was 90 ns with std::unordered_map). At most half the slots are used.
+// nodes (as std::unordered_map's would). At most half the slots are used.
 template <class T> class SparseCells {
   public:
     size_t size() const { return fCount; }

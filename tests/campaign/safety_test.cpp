@@ -370,6 +370,9 @@ TEST(CampaignOutputPath, OnlyTheFileNamesExtensionIsReplaced) {
         {"/data/run.orv.bak", "", "/data/RootFiles/run.orv.bak"},
         {"/data/x.orv.orv", "", "/data/RootFiles/x.orv.root"},
         {"./run.orv", "", "./RootFiles/run.root"},
+        // A bare name lies in the current folder, as Quindle takes it.
+        {"run.orv", "", "./RootFiles/run.root"},
+        {"run.orv", "/scratch", "/scratch/RootFiles/run.root"},
         {"/data/.orv", "", "/data/RootFiles/.root"},
     };
     for (const Case &c : cases)

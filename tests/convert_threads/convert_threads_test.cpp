@@ -61,16 +61,16 @@ TEST(EventHandoff, EveryEventOnceAndInOrder) {
             {
                 quindle::EventHandoff h(consumers, threaded);
                 for (long long e = 0; e < events; ++e) {
-                    quindle::EventRecord &r = h.Next();
+                    quindle::EventRecord &r = h.next();
                     r.adc[0] = static_cast<uint16_t>(e & 0xFFFF);
                     r.adc[255] = static_cast<uint16_t>(e >> 16);
                     r.time = 0.5 * static_cast<double>(e);
                     r.temp = -static_cast<double>(e);
                 }
-                h.Finish();
+                h.finish();
                 for (int c = 0; c < kConsumers; ++c)
-                    ASSERT_EQ(numbers[c].size(), static_cast<size_t>(events)) << "all seen at Finish";
-                h.Finish(); // again, as the destructor does: nothing more
+                    ASSERT_EQ(numbers[c].size(), static_cast<size_t>(events)) << "all seen at finish";
+                h.finish(); // again, as the destructor does: nothing more
             }
             for (int c = 0; c < kConsumers; ++c) {
                 SCOPED_TRACE("consumer " + std::to_string(c));

@@ -4,7 +4,7 @@ Every ```sh block runs in the checkout with HOME set to a scratch folder and BUI
 folder under test; each command must succeed, and each "# builds PATH" or "# writes PATH"
 comment must name a file the command made. The ```text transcript must appear in the output of
 the command before it, and each ```cpp block must build against the installed tree and run.
-"tools/dev.sh test" is the suite this test belongs to, so it is the one command not run.
+"devtools/dev.sh test" is the suite this test belongs to, so it is the one command not run.
 """
 import os
 import re
@@ -29,7 +29,7 @@ def run_sh(block, index):
     lines = [l for l in block.splitlines() if l.strip()]
     script = ["set -eu"]
     for i, line in enumerate(lines):
-        if line.split("#")[0].strip() == "tools/dev.sh test":
+        if line.split("#")[0].strip() == "devtools/dev.sh test":
             print("not run (it is the suite itself):", line.strip())
             continue
         script.append("{ %s\n} > %s/out.%d.%d 2>&1 || { echo 'failed: %s'; cat %s/out.%d.%d; exit 1; }"
@@ -101,9 +101,9 @@ for index, (kind, block) in enumerate(blocks):
 
 # The line the first command ends with.
 ending = re.search(r"`(ROOT file written to: )<checkout>(\S+)`", text)
-sample_out = outputs.get("tools/dev.sh sample", "").splitlines()
+sample_out = outputs.get("devtools/dev.sh sample", "").splitlines()
 if not ending or not sample_out or sample_out[-1] != ending.group(1) + source + ending.group(2):
-    failures.append("tools/dev.sh sample does not end as the README says")
+    failures.append("devtools/dev.sh sample does not end as the README says")
 
 subprocess.run(["rm", "-rf", home])
 for f in failures:

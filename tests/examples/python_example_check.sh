@@ -8,7 +8,7 @@ src=$1; quindle=$2; orvgen=$3; node=$4; jsroot=$5; python=$6
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 if ! "$python" -c "import numpy" 2> /dev/null; then
-    echo "numpy not found for $python: Python example not checked (tools/dev.sh test installs python3-numpy)"
+    echo "numpy not found for $python: Python example not checked (devtools/dev.sh test installs python3-numpy)"
     [ -n "${QUINDLE_REQUIRE_JSROOT:-}" ] && exit 1
     exit 77
 fi

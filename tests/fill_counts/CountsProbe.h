@@ -11,17 +11,17 @@ namespace quindle {
 struct CountsProbe {
     // Adds the counts of o (as many channels) to into.
     static void Merge(ChannelCounts &into, const ChannelCounts &o) {
-        if (into.fWide.empty()) into.fWide.assign(into.fNarrow.size(), 0);
-        for (size_t i = 0; i < into.fNarrow.size(); ++i)
-            into.fWide[i] += o.fNarrow[i] + (o.fWide.empty() ? 0 : o.fWide[i]);
+        if (into._wide.empty()) into._wide.assign(into._narrow.size(), 0);
+        for (size_t i = 0; i < into._narrow.size(); ++i)
+            into._wide[i] += o._narrow[i] + (o._wide.empty() ? 0 : o._wide[i]);
     }
     static void Merge(LevelCounts &into, const LevelCounts &o) {
         for (int l = 0; l < LevelCounts::kLevels; ++l)
             for (size_t c = 0; c < LevelCounts::kChannels; ++c)
-                into.fTotal[l][c] += o.fTotal[l][c] + o.fAcc[l][c];
+                into._total[l][c] += o._total[l][c] + o._acc[l][c];
     }
     // True when the levels' counts come from the channel counts at the end.
-    static bool FromChannelCounts(const SignalLevels &s) { return !s.fLevels; }
+    static bool FromChannelCounts(const SignalLevels &s) { return !s._levels; }
 };
 
 } // namespace quindle

@@ -67,9 +67,9 @@ TEST(FillCounts, ChannelHistogramsAsIfFilledOneByOne) {
         for (unsigned v : values) {
             filled.Fill(v);
             const uint16_t one = static_cast<uint16_t>(v);
-            counts.AddEvent(&one);
+            counts.add_event(&one);
         }
-        ASSERT_TRUE(counts.Apply(0, counted)) << k.label;
+        ASSERT_TRUE(counts.apply(0, counted)) << k.label;
         EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << k.label;
         EXPECT_EQ(counted.GetEntries(), static_cast<double>(values.size())) << k.label;
         EXPECT_DOUBLE_EQ(counted.GetMean(), filled.GetMean()) << k.label;
@@ -99,14 +99,14 @@ TEST(FillCounts, AllChannelsOfAnEventAsIfFilledOneByOne) {
     for (uint32_t foldEvery : {UINT32_MAX, 7u}) {
         quindle::ChannelCounts counts(256, foldEvery);
         for (const auto &v : events)
-            counts.AddEvent(v.data());
+            counts.add_event(v.data());
         int differ = 0;
         for (size_t c = 0; c < 256; ++c) {
             TH1D filled("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
             TH1D counted("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
             for (const auto &v : events)
                 filled.Fill(v[c]);
-            ASSERT_TRUE(counts.Apply(c, counted));
+            ASSERT_TRUE(counts.apply(c, counted));
             differ += bytes_of(filled) != bytes_of(counted);
         }
         EXPECT_EQ(differ, 0) << "channels whose histogram differs, folded every " << foldEvery;
@@ -139,7 +139,7 @@ TEST(FillCounts, CountsFoldedAndMergedAsIfFilledOneByOne) {
             const uint16_t event[3] = {static_cast<uint16_t>(values[0][e]),
                                        static_cast<uint16_t>(values[1][e]),
                                        static_cast<uint16_t>(values[2][e])};
-            (k.split && e >= k.split ? second : first).AddEvent(event);
+            (k.split && e >= k.split ? second : first).add_event(event);
         }
         if (k.split) quindle::CountsProbe::Merge(first, second);
         for (size_t c = 0; c < 3; ++c) {
@@ -147,7 +147,7 @@ TEST(FillCounts, CountsFoldedAndMergedAsIfFilledOneByOne) {
             TH1D counted("ADC_ch_x", "ADC_ch_x", 1024, -0.5, 1023.5);
             for (unsigned v : values[c])
                 filled.Fill(v);
-            ASSERT_TRUE(first.Apply(c, counted)) << k.label;
+            ASSERT_TRUE(first.apply(c, counted)) << k.label;
             EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << k.label << ", channel " << c;
         }
     }
@@ -166,7 +166,7 @@ struct LevelRun {
     explicit LevelRun(const double *ped) {
         for (int l = 0; l < 3; ++l)
             for (int c = 0; c < 256; ++c)
-                first[l][c] = quindle::FirstAbove(ped[c], 20.0 * (l + 1));
+                first[l][c] = quindle::first_above(ped[c], 20.0 * (l + 1));
         orvgen::Config cfg;
         cfg.events = 3000;
         const std::string path = testing::TempDir() + "/levels_" + std::to_string(getpid()) + ".orv";
@@ -220,12 +220,12 @@ TEST(FillCounts, LevelCountsAreTheDoubleTests) {
         auto b = std::make_unique<quindle::LevelCounts>(run.first, k.foldEvery);
         int wrongBits = 0;
         for (size_t e = 0; e < run.events.size(); ++e)
-            wrongBits += (k.split && e >= k.split ? *b : *a).AddEvent(run.events[e].data()) !=
+            wrongBits += (k.split && e >= k.split ? *b : *a).add_event(run.events[e].data()) !=
                          run.expectedBits[e];
         EXPECT_EQ(wrongBits, 0) << k.label;
         if (k.split) quindle::CountsProbe::Merge(*a, *b);
         for (int l = 0; l < 3; ++l) {
-            const uint64_t *got = a->Totals(l);
+            const uint64_t *got = a->totals(l);
             for (int c = 0; c < 256; ++c)
                 EXPECT_EQ(got[c], run.expected[l][c])
                     << k.label << ", level " << l << ", pedestal " << ped[c];
@@ -260,13 +260,13 @@ TEST(FillCounts, SignalLevelsAreTheDoubleTests) {
             quindle::ChannelCounts channels(256, 7); // folded often
             int wrongBits = 0;
             for (size_t e = 0; e < run.events.size(); ++e) {
-                channels.AddEvent(run.events[e].data());
-                wrongBits += levels->AddEvent(run.events[e].data()) !=
+                channels.add_event(run.events[e].data());
+                wrongBits += levels->add_event(run.events[e].data()) !=
                              static_cast<bool>((run.expectedBits[e] >> watched) & 1u);
             }
             EXPECT_EQ(wrongBits, 0) << "watched level " << watched;
             for (int l = 0; l < 3; ++l) {
-                const std::vector<uint64_t> got = levels->Totals(l, channels);
+                const std::vector<uint64_t> got = levels->totals(l, channels);
                 ASSERT_EQ(got.size(), 256u);
                 for (int c = 0; c < 256; ++c)
                     EXPECT_EQ(got[c], run.expected[l][c]) << "level " << l << ", pedestal " << ped[c];
@@ -286,7 +286,7 @@ TEST(FillCounts, StripHistogramsAndEdges) {
                 filled.Fill(i);
                 ++counts[i];
             }
-        ASSERT_TRUE(quindle::ApplyCounts(counted, counts.data(), counts.size()));
+        ASSERT_TRUE(quindle::apply_counts(counted, counts.data(), counts.size()));
         EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << "strip counts";
     }
     // A float bin stops at 2^24 when filled one by one; the counted one must stop there too.
@@ -297,7 +297,7 @@ TEST(FillCounts, StripHistogramsAndEdges) {
             filled.Fill(3);
         std::vector<uint64_t> counts(8, 0);
         counts[3] = many;
-        ASSERT_TRUE(quindle::ApplyCounts(counted, counts.data(), counts.size()));
+        ASSERT_TRUE(quindle::apply_counts(counted, counts.data(), counts.size()));
         EXPECT_EQ(filled.GetBinContent(4), 16777216.0);
         EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << "float bin at 2^24";
     }
@@ -312,7 +312,7 @@ TEST(FillCounts, StripHistogramsAndEdges) {
                 filled.Fill(x);
                 ++counts[x];
             }
-        ASSERT_TRUE(quindle::ApplyCounts(counted, counts.data(), counts.size()));
+        ASSERT_TRUE(quindle::apply_counts(counted, counts.data(), counts.size()));
         EXPECT_TRUE(bytes_of(filled) == bytes_of(counted)) << "with errors";
     }
     // A histogram that already holds fills is refused and left as it is.
@@ -321,7 +321,7 @@ TEST(FillCounts, StripHistogramsAndEdges) {
         h.Fill(1);
         const std::vector<uint8_t> before = bytes_of(h);
         std::vector<uint64_t> counts(4, 1);
-        EXPECT_FALSE(quindle::ApplyCounts(h, counts.data(), counts.size()));
+        EXPECT_FALSE(quindle::apply_counts(h, counts.data(), counts.size()));
         EXPECT_TRUE(bytes_of(h) == before);
     }
 }
@@ -332,7 +332,7 @@ TEST(FillCounts, FirstAboveIsTheSameTestForEveryValue) {
                            1e20,   -1e20,              -inf, inf,   std::nan(""), 1023.0 / 3.0};
     for (double ped : peds)
         for (double t : {20.0, 40.0, 60.0}) {
-            const uint32_t first = quindle::FirstAbove(ped, t);
+            const uint32_t first = quindle::first_above(ped, t);
             int wrong = 0;
             for (uint32_t v = 0; v < 65536; ++v)
                 wrong += (v >= first) != (static_cast<double>(v) - ped > t);

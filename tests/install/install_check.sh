@@ -1,9 +1,10 @@
 #!/bin/sh
-# install_check.sh SOURCE_DIR BUILD_DIR CXX SAMPLE [LIBS]: installs into a temporary prefix, then
-# builds a user program twice (against the installed tree, and with -IOrvella
-# -Irootlite/include from the sources) and runs both on the sample run.
+# install_check.sh SOURCE_DIR BUILD_DIR CXX SAMPLE LINK_FILE: installs into a temporary prefix,
+# then builds a user program twice (against the installed tree, and with -IOrvella
+# -Irootlite/include from the sources) and runs both on the sample run. LINK_FILE holds the
+# outside libraries the archives need, as the build derived them from its targets.
 set -eu
-src=$1; build=$2; cxx=$3; sample=$4; libs=${5:--lz}
+src=$1; build=$2; cxx=$3; sample=$4; libs=$(cat "$5")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" > /dev/null

@@ -8,9 +8,9 @@ missing() {
     exit 77
 }
 if [ -z "$node" ] || [ ! -x "$node" ]; then
-    missing "Node.js not found: JSROOT check skipped (tools/dev.sh test installs it)"
+    missing "Node.js not found: JSROOT check skipped (devtools/dev.sh test installs it)"
 fi
 if [ ! -f "$main" ]; then
-    missing "JSROOT not found at $main: check skipped (tools/dev.sh test installs it)"
+    missing "JSROOT not found at $main: check skipped (devtools/dev.sh test installs it)"
 fi
 JSROOT_MAIN=$main exec "$node" "$@"

@@ -42,8 +42,8 @@ const char *status_name(Status s);
 bool add_argument(const std::string &arg, bool recursive, std::vector<Run> &runs);
 bool add_list(const std::string &list, std::vector<Run> &runs, std::string &err);
 
-// Quindle's output placement: directory part (or extpath) + "/RootFiles/" + base name, a
-// ".orv" that ends the base name replaced by ".root" (never one inside a folder's name).
+// Where Quindle puts the run's ROOT file (quindle/OutputName.h, the rule Quindle itself
+// follows), extpath empty for beside the run.
 std::string output_path(const std::string &run, const std::string &extpath);
 
 // A name for a temporary file beside path, ".NAME-XXXXXX" for mkstemp, never longer than

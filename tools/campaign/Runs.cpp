@@ -5,6 +5,9 @@
 #include "TempFiles.h"
 
 #include "AsciiRoot.h"
+#include "OutputName.h"
+#include "base/ReplacingFile.h"
+#include "detail/Format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +18,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
-#include <cstdio> // renameat2
 #include <fstream>
 #include <map>
 #include <set>
@@ -29,7 +31,7 @@ namespace campaign {
 namespace {
 
 // The header with a 4-byte run time, the shorter of the two: anything shorter is no run.
-constexpr long long kMinRunBytes = 4188;
+constexpr long long kMinRunBytes = orvella::detail::kHeaderShortTime.length;
 
 bool ends_with(const std::string &s, const std::string &tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -120,12 +122,7 @@ bool add_list(const std::string &list, std::vector<Run> &runs, std::string &err)
 }
 
 std::string output_path(const std::string &run, const std::string &extpath) {
-    const size_t slash = run.rfind('/');
-    std::string dir = slash == std::string::npos ? run : run.substr(0, slash);
-    std::string base = slash == std::string::npos ? run : run.substr(slash + 1);
-    if (!extpath.empty()) dir = extpath;
-    if (ends_with(base, ".orv")) base.replace(base.size() - 4, 4, ".root");
-    return dir + "/RootFiles/" + base;
+    return quindle::output_paths(run, extpath.empty() ? nullptr : extpath.c_str()).rootfile;
 }
 
 std::string temp_beside(const std::string &path) {
@@ -202,10 +199,7 @@ void settle_leftover(const std::string &output, const Options &opt) {
                       << std::endl;
             return;
         }
-        int rc = renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, output.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && errno == EINVAL && (rc = link(old.c_str(), output.c_str())) == 0)
-            unlink(old.c_str());
-        if (rc == 0) {
+        if (rootlite::RenameInto(old, output, false) == 0) {
             if (!opt.quiet)
                 std::cerr << "quindle-campaign: put back " << printable(output)
                           << " from the leftover of an interrupted campaign" << std::endl;

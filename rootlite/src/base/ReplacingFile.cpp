@@ -27,6 +27,8 @@ std::string NameOf(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+} // namespace
+
 void SyncFolder(const std::string &path) {
     const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
@@ -34,7 +36,16 @@ void SyncFolder(const std::string &path) {
     ::close(dir);
 }
 
-} // namespace
+int RenameInto(const std::string &from, const std::string &to, bool replace) {
+    if (replace) return ::rename(from.c_str(), to.c_str());
+    int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+        // File systems without the flag: a link fails on an existing name too.
+        rc = ::link(from.c_str(), to.c_str());
+        if (rc == 0) ::unlink(from.c_str());
+    }
+    return rc;
+}
 
 std::string TemporaryNameFor(const std::string &final_path) {
     const std::string folder = FolderOf(final_path);
@@ -164,24 +175,11 @@ bool ReplacingFile::Commit(std::string &error, bool replace) {
         return false;
     }
     if (direct) return true;
-    int rc;
-    bool linked = false;
-    if (replace) {
-        rc = ::rename(fTemp.c_str(), fFinal.c_str());
-    } else {
-        rc = ::renameat2(AT_FDCWD, fTemp.c_str(), AT_FDCWD, fFinal.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && errno == EINVAL) {
-            // File systems without the flag: a link fails on an existing name too.
-            rc = ::link(fTemp.c_str(), fFinal.c_str());
-            linked = true;
-        }
-    }
-    if (rc != 0) {
+    if (RenameInto(fTemp, fFinal, replace) != 0) {
         error = std::strerror(errno);
         Discard();
         return false;
     }
-    if (linked) ::unlink(fTemp.c_str());
     fTemp.clear();
     // The new name itself is on the disk only once its folder is.
     SyncFolder(fFinal);

@@ -43,6 +43,14 @@ class ReplacingFile {
 // The temporary name for final_path: beside it, within the folder's name length limit.
 std::string TemporaryNameFor(const std::string &final_path);
 
+// Gives the file at from the name to in one step: over a file already there when replace,
+// else never (failing with EEXIST), by a link and an unlink where the file system knows no
+// RENAME_NOREPLACE. 0, or -1 with errno set. Rootlite's files, Quindle's and the campaign's.
+int RenameInto(const std::string &from, const std::string &to, bool replace);
+
+// Flushes the folder holding path, so that a name just given is on the disk too.
+void SyncFolder(const std::string &path);
+
 } // namespace rootlite
 
 #endif

@@ -95,7 +95,7 @@ class ZlibCompressor : public DeflateCompressor {
 #ifdef ROOTLITE_HAVE_LIBDEFLATE
 // libdeflate's output is a function of the input and the level alone, whichever thread and
 // whatever it compressed before, so files are the same for any number of workers. On basket
-// bytes its level 1 is about 2.4 times as fast as zlib's and 4 % smaller.
+// bytes its level 1 is faster than zlib's and a little smaller (bench/compress measures it).
 class LibdeflateCompressor : public DeflateCompressor {
   public:
     explicit LibdeflateCompressor(int level)
@@ -116,8 +116,8 @@ class LibdeflateCompressor : public DeflateCompressor {
 
 #ifdef ROOTLITE_HAVE_ISAL
 // ISA-L's levels are 1 to 3: ROOT's level 1 (the conversion's) is its 1, 2 its 2, 3 and above
-// its 3, on basket bytes within 1 % of zlib 6's size at three times libdeflate 6's speed. Its
-// level 1 is about 1.6 times as fast as libdeflate's, for blocks 2 % larger.
+// its 3. Its level 1 is faster than libdeflate's for slightly larger blocks (bench/compress
+// measures both).
 //
 // Its output is a function of the input and the level only when every field of the stream it
 // reads has been set. isal_deflate_stateless_init leaves hist_bits (the match window) as it

@@ -2,9 +2,9 @@
 #define ROOTLITE_FILE_FILEREADER_H
 
 // The structure of a ROOT file read back: the header, directory records, keys lists and
-// payloads (byte maps of all of them in Record.h and TFile.cpp). Every pointer taken from the
-// file is checked against the file's size before it is followed, so a damaged or hostile
-// file gives an error message, never a wild read or an unbounded allocation.
+// payloads (byte maps of all of them in Record.h and TFileRecords.cpp). Every pointer taken
+// from the file is checked against the file's size before it is followed, so a damaged or
+// hostile file gives an error message, never a wild read or an unbounded allocation.
 
 #include "RtypesCore.h"
 

@@ -16,48 +16,7 @@
 #include "TProfile2D.h"
 #include "base/ClassBuilder.h"
 
-
 namespace rootlite {
-
-// A histogram read back holds one cell per bin of its axes, under- and overflows included, in
-// its contents and in its sums of weights when it keeps them; the axes of a file that says
-// otherwise would lead reading and drawing outside the arrays.
-template <> struct Describe<TH1 *> {
-    static bool SoundCells(const TH1 &h, Int_t contents) {
-        long long cells = 1;
-        const TAxis *axes[] = {&h.fXaxis, &h.fYaxis, &h.fZaxis};
-        for (int d = 0; d < h.GetDimension() && d < 3; ++d) {
-            if (axes[d]->GetNbins() < 1 || axes[d]->GetNbins() > (1 << 28)) return false;
-            cells *= axes[d]->GetNbins() + 2LL;
-        }
-        return cells <= (1 << 28) && h.fNcells == cells && contents == cells &&
-               (h.fSumw2.GetSize() == 0 || h.fSumw2.GetSize() == cells);
-    }
-    // Functions that could not be read (reported when read) leave the list, so that no one
-    // evaluates or writes an empty one. The histogram or graph deletes the rest itself, as the
-    // one that made them, so its list is no owner, and writes as it was written.
-    static void AdoptFunctions(TList *functions) {
-        if (!functions) return;
-        for (Int_t i = functions->GetSize(); i-- > 0;) {
-            TObject *obj = functions->At(i);
-            if (obj && obj->IsZombie() && obj->InheritsFrom(TF1::Class())) {
-                functions->Remove(obj);
-                if (functions->IsOwner()) delete obj;
-            }
-        }
-        functions->SetOwner(kFALSE);
-    }
-    template <class H> static bool AfterRead(ReadContext &, void *o) {
-        const H &h = *static_cast<const H *>(o);
-        return SoundCells(h, static_cast<const TArray &>(h).GetSize());
-    }
-    template <class P> static bool AfterReadProfile(ReadContext &c, void *o) {
-        const P &p = *static_cast<const P *>(o);
-        const Int_t n = p.GetNcells();
-        return AfterRead<P>(c, o) && p.fBinEntries.GetSize() == n &&
-               (p.fBinSumw2.GetSize() == 0 || p.fBinSumw2.GetSize() == n);
-    }
-};
 
 template <> struct Describe<TAttAxis> {
     static constexpr const char *kName = "TAttAxis", *kTitle = "Axis attributes";
@@ -102,6 +61,44 @@ template <> struct Describe<TAxis> {
 template <> struct Describe<TH1> {
     static constexpr const char *kName = "TH1", *kTitle = "1-Dim histogram base class";
     static constexpr Version_t kVersion = versions::TH1;
+    // A histogram read back holds one cell per bin of its axes, under- and overflows included, in
+    // its contents and in its sums of weights when it keeps them; the axes of a file that says
+    // otherwise would lead reading and drawing outside the arrays.
+    static bool SoundCells(const TH1 &h, Int_t contents) {
+        long long cells = 1;
+        const TAxis *axes[] = {&h.fXaxis, &h.fYaxis, &h.fZaxis};
+        for (int d = 0; d < h.GetDimension() && d < 3; ++d) {
+            if (axes[d]->GetNbins() < 1 || axes[d]->GetNbins() > (1 << 28)) return false;
+            cells *= axes[d]->GetNbins() + 2LL;
+        }
+        return cells <= (1 << 28) && h.fNcells == cells && contents == cells &&
+               (h.fSumw2.GetSize() == 0 || h.fSumw2.GetSize() == cells);
+    }
+    // Functions that could not be read (reported when read) leave the list, so that no one
+    // evaluates or writes an empty one. The histogram or graph deletes the rest itself, as the
+    // one that made them, so its list is no owner, and writes as it was written.
+    static void AdoptFunctions(TList *functions) {
+        if (!functions) return;
+        for (Int_t i = functions->GetSize(); i-- > 0;) {
+            TObject *obj = functions->At(i);
+            if (obj && obj->IsZombie() && obj->InheritsFrom(TF1::Class())) {
+                functions->Remove(obj);
+                if (functions->IsOwner()) delete obj;
+            }
+        }
+        functions->SetOwner(kFALSE);
+    }
+    template <class H> static bool AfterRead(ReadContext &, void *o) {
+        const H &h = *static_cast<const H *>(o);
+        return SoundCells(h, static_cast<const TArray &>(h).GetSize());
+    }
+    template <class P> static bool AfterReadProfile(ReadContext &c, void *o) {
+        const P &p = *static_cast<const P *>(o);
+        const Int_t n = p.GetNcells();
+        return AfterRead<P>(c, o) && p.fBinEntries.GetSize() == n &&
+               (p.fBinSumw2.GetSize() == 0 || p.fBinSumw2.GetSize() == n);
+    }
+
     static void Build(ClassBuilder<TH1> &c) {
         c.Base<TNamed>();
         c.Base<TAttLine>();
@@ -139,7 +136,7 @@ template <> struct Describe<TH1> {
             h->fXaxis.SetParent(h);
             h->fYaxis.SetParent(h);
             h->fZaxis.SetParent(h);
-            Describe<TH1 *>::AdoptFunctions(h->fFunctions);
+            Describe<TH1>::AdoptFunctions(h->fFunctions);
             for (TObject *f : *h->fFunctions)
                 if (f->InheritsFrom(TF1::Class())) static_cast<TF1 *>(f)->SetParent(h);
             return true;
@@ -153,7 +150,7 @@ template <> struct Describe<TH1F> {
     static void Build(ClassBuilder<TH1F> &c) {
         c.Base<TH1>();
         c.Base<TArrayF>();
-        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1F>);
+        c.AfterRead(&Describe<TH1>::AfterRead<TH1F>);
     }
 };
 
@@ -163,7 +160,7 @@ template <> struct Describe<TH1D> {
     static void Build(ClassBuilder<TH1D> &c) {
         c.Base<TH1>();
         c.Base<TArrayD>();
-        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1D>);
+        c.AfterRead(&Describe<TH1>::AfterRead<TH1D>);
     }
 };
 
@@ -173,7 +170,7 @@ template <> struct Describe<TH1I> {
     static void Build(ClassBuilder<TH1I> &c) {
         c.Base<TH1>();
         c.Base<TArrayI>();
-        c.AfterRead(&Describe<TH1 *>::AfterRead<TH1I>);
+        c.AfterRead(&Describe<TH1>::AfterRead<TH1I>);
     }
 };
 
@@ -195,7 +192,7 @@ template <> struct Describe<TH2D> {
     static void Build(ClassBuilder<TH2D> &c) {
         c.Base<TH2>();
         c.Base<TArrayD>();
-        c.AfterRead(&Describe<TH1 *>::AfterRead<TH2D>);
+        c.AfterRead(&Describe<TH1>::AfterRead<TH2D>);
     }
 };
 
@@ -205,7 +202,7 @@ template <> struct Describe<TH2F> {
     static void Build(ClassBuilder<TH2F> &c) {
         c.Base<TH2>();
         c.Base<TArrayF>();
-        c.AfterRead(&Describe<TH1 *>::AfterRead<TH2F>);
+        c.AfterRead(&Describe<TH1>::AfterRead<TH2F>);
     }
 };
 
@@ -231,7 +228,7 @@ template <> struct Describe<TGraph> {
         // Every point has its coordinates: GetX()[i] below GetN() must be there.
         c.AfterRead([](ReadContext &, void *o) {
             const TGraph *g = static_cast<const TGraph *>(o);
-            Describe<TH1 *>::AdoptFunctions(g->fFunctions);
+            Describe<TH1>::AdoptFunctions(g->fFunctions);
             return g->fNpoints == 0 || (g->fNpoints > 0 && g->fX && g->fY);
         });
     }
@@ -265,7 +262,7 @@ template <> struct Describe<TProfile> {
         c.Member<&TProfile::fTsumwy>("fTsumwy", "Total Sum of weight*Y");
         c.Member<&TProfile::fTsumwy2>("fTsumwy2", "Total Sum of weight*Y*Y");
         c.Member<&TProfile::fBinSumw2>("fBinSumw2", "Array of sum of squares of weights per bin");
-        c.AfterRead(&Describe<TH1 *>::AfterReadProfile<TProfile>);
+        c.AfterRead(&Describe<TH1>::AfterReadProfile<TProfile>);
         c.ReadRule("type=read sourceClass=\"TProfile\" targetClass=\"TProfile\" version=\"[1-5]\" "
                    "source=\"\" target=\"fBinSumw2\" code=\"{ fBinSumw2.Reset(); }\" ");
     }
@@ -283,7 +280,7 @@ template <> struct Describe<TProfile2D> {
         c.Member<&TProfile2D::fTsumwz>("fTsumwz", "Total Sum of weight*Z");
         c.Member<&TProfile2D::fTsumwz2>("fTsumwz2", "Total Sum of weight*Z*Z");
         c.Member<&TProfile2D::fBinSumw2>("fBinSumw2", "Array of sum of squares of weights per bin");
-        c.AfterRead(&Describe<TH1 *>::AfterReadProfile<TProfile2D>);
+        c.AfterRead(&Describe<TH1>::AfterReadProfile<TProfile2D>);
         c.ReadRule("type=read sourceClass=\"TProfile2D\" targetClass=\"TProfile2D\" "
                    "version=\"[1-6]\" source=\"\" target=\"fBinSumw2\" "
                    "code=\"{ fBinSumw2.Reset(); }\" ");

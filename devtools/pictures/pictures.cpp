@@ -4,7 +4,7 @@
 // (cairo_pair.png) and written in a canvas to pair.root for JSROOT to draw.
 // Usage: quindle_pictures OUTDIR
 //        quindle_pictures --side-by-side LEFT.png RIGHT.png OUT.png   (joins two pictures)
-// tools/pictures/make_pictures.sh makes all three of docs/images with it; run that again
+// devtools/pictures/make_pictures.sh makes all three of docs/images with it; run that again
 // after a change to the drawing and look at them before replacing the copies.
 
 #include "AsciiRoot.h"

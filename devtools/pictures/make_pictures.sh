@@ -3,13 +3,13 @@
 # spy_display.png and pedestals_noise.png by quindle_pictures, and cairo_and_jsroot.png, the
 # same canvas drawn by rootlite (left) and by JSROOT's makeSVG from the file rootlite wrote
 # (right, rendered by rsvg-convert). Needs Node.js with JSROOT in BUILD_DIR/jsroot, or
-# JSROOT_MAIN naming its main module (tools/dev.sh test installs both), and librsvg2-bin.
+# JSROOT_MAIN naming its main module (devtools/dev.sh test installs both), and librsvg2-bin.
 # Look at them before replacing the copies.
 set -eu
 out=$1
 build=${2:-$(dirname "$0")/../../build}
 build=$(cd "$build" && pwd)
-pictures=$build/tools/pictures/quindle_pictures
+pictures=$build/devtools/pictures/quindle_pictures
 jsroot=${JSROOT_MAIN:-$build/jsroot/node_modules/jsroot/modules/main.mjs}
 node=$(command -v node || command -v nodejs || true)
 # 77 (a test's "skipped") without them, unless QUINDLE_REQUIRE_JSROOT is set (CI).

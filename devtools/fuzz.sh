@@ -1,5 +1,5 @@
 #!/bin/sh
-# tools/fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang in build-fuzz and
+# devtools/fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang in build-fuzz and
 # runs them all at once, each for SECONDS (default 60; the slow conversion three times as
 # long). Fails when any target finds a crash, a sanitizer report (leaks included), an input
 # that takes more than 10 s, memory above 2 GB or a single allocation above 64 MB (512 MB for
@@ -35,7 +35,7 @@ for t in $targets; do
     reader) max_len=20000 ;;
     # A record of 20 kB may hold a few hundred MB of ZSTD-compressed zeros.
     rootfile) max_len=20000 malloc=512 ;;
-    # A conversion takes about a second; it gets three times as long.
+    # The conversion is by far the slowest target; it gets three times as long.
     convert) max_len=8192 malloc=512 time=$((secs * 3)) seeds="$seeds fuzz/corpus/reader" ;;
     esac
     mkdir -p "fuzz/corpus/$t"

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Developer entry point; installs what a fresh Debian 12 machine lacks.
-#   tools/dev.sh sample   build and convert the bundled sample run
-#   tools/dev.sh test     build everything and run the whole test suite
-#   tools/dev.sh asan     the whole suite under ASan + UBSan, leaks too (tools/sanitize.sh)
-#   tools/dev.sh fuzz     every fuzz target for a minute (tools/fuzz.sh)
+#   devtools/dev.sh sample   build and convert the bundled sample run
+#   devtools/dev.sh test     build everything and run the whole test suite
+#   devtools/dev.sh asan     the whole suite under ASan + UBSan, leaks too (devtools/sanitize.sh)
+#   devtools/dev.sh fuzz     every fuzz target for a minute (devtools/fuzz.sh)
 set -eu
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -35,7 +35,7 @@ if [ "${1:-}" = test ]; then
     # Runs packed by the usual tools, which the converter must refuse.
     want_cmd gzip gzip; want_cmd bzip2 bzip2; want_cmd xz xz-utils; want_cmd zstd zstd
 
-    # the documentation's JSROOT picture (tools/pictures/make_pictures.sh) rendered from its SVG
+    # the documentation's JSROOT picture (devtools/pictures/make_pictures.sh) rendered from its SVG
     want_cmd rsvg-convert librsvg2-bin
 fi
 [ "${1:-}" != asan ] || { want_pkg libgtest-dev; want_cmd node nodejs; }
@@ -74,13 +74,13 @@ test)
     done
     ;;
 asan)
-    tools/sanitize.sh
+    devtools/sanitize.sh
     ;;
 fuzz)
-    tools/fuzz.sh
+    devtools/fuzz.sh
     ;;
 *)
-    echo "usage: tools/dev.sh sample|test|asan|fuzz" >&2
+    echo "usage: devtools/dev.sh sample|test|asan|fuzz" >&2
     exit 2
     ;;
 esac
