@@ -1,5 +1,5 @@
 #!/bin/sh
-# make_picture.sh BUILD_DIR OUT.png: the picture of quindle-spy's window in docs/display.md,
+# spy_picture.sh BUILD_DIR OUT.png: the picture of quindle-spy's window in docs/display.md,
 # taken from an Xvfb of its own (stopped by its process id): a generated run of 5,000 events
 # run through, then event 4321 and the next one with clusters shown. Needs Xvfb, xdotool,
 # xwd (x11-apps) and ImageMagick.
