@@ -216,9 +216,11 @@ std::vector<KeyHeader> FileReader::Recover() const {
     std::string why;
     while (at + KeyHeader::kSmallFixed <= stop) {
         KeyHeader k;
+        uint8_t fixed[KeyHeader::kLengthsFixed];
+        if (!ReadAt(at, fixed, sizeof fixed)) break;
         Int_t nbytes = 0;
-        if (!ReadAt(at, &nbytes, 4)) break;
-        nbytes = static_cast<Int_t>(__builtin_bswap32(static_cast<uint32_t>(nbytes)));
+        Short_t keylen = 0;
+        KeyHeader::ReadLengths(fixed, nbytes, keylen);
         if (nbytes < 0) { // a gap ROOT left, marked by its negated size
             at += -static_cast<Long64_t>(nbytes);
             continue;
