@@ -46,12 +46,15 @@ void expectFields(const Bytes &b, const std::vector<At> &fields, const char *lab
         EXPECT_EQ(load(b, f.offset, f.width), f.value) << label << ": offset " << f.offset;
 }
 
+// A record in its 32- or 64-bit form and the fields expected of it.
+struct FormCase {
+    const char *label;
+    bool big;
+    std::vector<At> fields;
+};
+
 TEST(Record, FileHeaderAtItsOffsets) {
-    struct Case {
-        const char *label;
-        bool big;
-        std::vector<At> fields;
-    } cases[] = {
+    const FormCase cases[] = {
         {"32-bit", false,
          {{4, 4, 60806}, {8, 4, 100}, {12, 4, 5000}, {16, 4, 4900}, {20, 4, 70}, {24, 4, 2},
           {28, 4, 58}, {32, 1, 4}, {33, 4, 101}, {37, 4, 3000}, {41, 4, 800}, {45, 2, 1},
@@ -62,7 +65,7 @@ TEST(Record, FileHeaderAtItsOffsets) {
           {45, 8, 4800000000LL}, {53, 4, 800}, {57, 2, 1}, {59, 1, 0xA1}, {74, 1, 0xB0},
           {75, 1, 0}}},
     };
-    for (const Case &c : cases) {
+    for (const FormCase &c : cases) {
         rootlite::FileHeader h;
         h.version = 60806;
         h.big = c.big;
@@ -159,11 +162,7 @@ TEST(Record, KeyAtItsOffsets) {
 }
 
 TEST(Record, DirectoryPartIsSixtyBytesInEitherForm) {
-    struct Case {
-        const char *label;
-        bool big;
-        std::vector<At> fields;
-    } cases[] = {
+    const FormCase cases[] = {
         {"32-bit", false,
          {{0, 2, 5}, {2, 4, 11}, {6, 4, 22}, {10, 4, 333}, {14, 4, 44}, {18, 4, 100},
           {22, 4, 0}, {26, 4, 5555}, {30, 2, 1}, {32, 1, 0xC0}, {47, 1, 0xCF}, {48, 4, 0},
@@ -174,7 +173,7 @@ TEST(Record, DirectoryPartIsSixtyBytesInEitherForm) {
     };
     uint8_t uuid[16];
     for (int i = 0; i < 16; ++i) uuid[i] = static_cast<uint8_t>(0xC0 + i);
-    for (const Case &c : cases) {
+    for (const FormCase &c : cases) {
         rootlite::DirectoryHeader d;
         d.datimeC = 11;
         d.datimeM = 22;
