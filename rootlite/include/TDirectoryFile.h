@@ -54,7 +54,7 @@ class TDirectoryFile : public TDirectory {
     void WriteDirectoryRecord(bool atCreation);
     // A subdirectory read from an updated file: a new record after the file's end.
     void MoveRecord();
-    // The 60-byte directory part of TFile.cpp's byte map, for this directory.
+    // The directory part (its byte map in rootlite's record/DirectoryPart.h) of this directory.
     void WriteDirectoryPart(rootlite::WBuffer &part, const unsigned char uuid[16]) const;
     Long64_t fSeekRecord = 0; // a subdirectory's own record (its key)
     Short_t fRecordKeylen = 0;

@@ -128,7 +128,6 @@ class TFile : public TDirectoryFile {
     std::vector<uint8_t> HeaderBytes() const;
     std::vector<const TClass *> fKeptInfos; // descriptions a file opened for update held
     Int_t fFileCompress = -1; // an updated file's own compression setting, kept in its header
-    static constexpr Int_t kDirectoryPart = 60;
     std::unique_ptr<rootlite::FileReader> fReader;
     std::unique_ptr<rootlite::FileStreamerInfos> fInfos;
     bool fReadOnly = false;

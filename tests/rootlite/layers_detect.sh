@@ -19,6 +19,9 @@ done <<'CASES'
 io-includes-base     src/io/Buffer.cpp        TObject.h
 io-includes-file     src/io/ClassDesc.cpp     file/Record.h
 io-includes-hist     src/io/TClass.cpp        TH1.h
+io-includes-record   src/io/Buffer.cpp        record/Key.h
+record-includes-base src/record/Key.cpp       TObject.h
+record-includes-file src/record/FileHeader.cpp file/Record.h
 base-includes-file   src/base/TROOT.cpp       TFile.h
 base-includes-gpad   src/base/TVirtualPad.cpp TCanvas.h
 file-includes-tree   src/file/TFile.cpp       tree/Basket.h

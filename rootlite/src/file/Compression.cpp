@@ -163,22 +163,10 @@ class IsalCompressor : public DeflateCompressor {
 };
 #endif
 
-void frame(uint8_t *h, const char *tag, uint8_t method, size_t csize, size_t usize) {
-    h[0] = static_cast<uint8_t>(tag[0]);
-    h[1] = static_cast<uint8_t>(tag[1]);
-    h[2] = method;
-    h[3] = static_cast<uint8_t>(csize);
-    h[4] = static_cast<uint8_t>(csize >> 8);
-    h[5] = static_cast<uint8_t>(csize >> 16);
-    h[6] = static_cast<uint8_t>(usize);
-    h[7] = static_cast<uint8_t>(usize >> 8);
-    h[8] = static_cast<uint8_t>(usize >> 16);
-}
-
 } // namespace
 
 void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize) {
-    frame(header, "ZL", Z_DEFLATED, csize, usize);
+    WriteBlockHeader(header, "ZL", Z_DEFLATED, csize, usize);
 }
 
 // ISA-L is the default only where the build asks for it (ROOTLITE_ISAL_DEFAULT): with every
@@ -232,7 +220,7 @@ size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, s
         const size_t csize =
             c.Compress(src + done, len, dst + at + kBlockHeader, len - kBlockHeader - 1);
         if (csize == 0) return 0;
-        frame(dst + at, c.Tag(), c.Method(), csize, len);
+        WriteBlockHeader(dst + at, c.Tag(), c.Method(), csize, len);
         at += kBlockHeader + csize;
         done += len;
     }

@@ -1,18 +1,9 @@
 #ifndef ROOTLITE_FILE_COMPRESSION_H
 #define ROOTLITE_FILE_COMPRESSION_H
 
-// ROOT's compression framing. A compressed payload is a sequence of blocks, each covering at
-// most 0xFFFFFF input bytes and compressed on its own:
-//
-//   offset  size  content
-//   0       2     algorithm tag ("ZL" for zlib)
-//   2       1     method (8 = deflate)
-//   3       3     compressed size of this block, little-endian
-//   6       3     uncompressed size of this block, little-endian
-//   9       ...   the compressed bytes (for "ZL" a complete zlib stream: header, deflate
-//                 data, Adler-32)
-//
-// A payload whose blocks do not all shrink is stored as it is.
+// Compressing payloads into ROOT's compression blocks (record/CompressionBlock.h).
+
+#include "record/CompressionBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,16 +33,6 @@ const char *CompressionLibrary();
 std::vector<const char *> CompressionLibraries();
 // The compressor of one of those libraries; null for level 0 or a library not in the build.
 std::unique_ptr<Compressor> MakeCompressorWith(const char *library, int settings);
-
-constexpr size_t kMaxBlock = 0xFFFFFF;
-constexpr size_t kBlockHeader = 9;
-
-// A block header's compressed and uncompressed sizes.
-inline size_t BlockField24(const uint8_t *p) {
-    return p[0] | (size_t(p[1]) << 8) | (size_t(p[2]) << 16);
-}
-inline size_t BlockCompressedSize(const uint8_t *header) { return BlockField24(header + 3); }
-inline size_t BlockUncompressedSize(const uint8_t *header) { return BlockField24(header + 6); }
 
 // Writes the header of a zlib block ("ZL", method 8) of csize compressed bytes for usize.
 void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize);

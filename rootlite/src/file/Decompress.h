@@ -1,7 +1,7 @@
 #ifndef ROOTLITE_FILE_DECOMPRESS_H
 #define ROOTLITE_FILE_DECOMPRESS_H
 
-// Reading ROOT's compression framing (the byte map is in Compression.h): the blocks of a
+// Reading ROOT's compression framing (byte map in record/CompressionBlock.h): the blocks of a
 // stored payload inflated one after the other until the key's fObjlen bytes are there.
 // zlib is always available; ZSTD, LZ4 and LZMA when their libraries were found at build
 // time. Anything else ("CS", unknown tags, a library missing) fails with a message naming

@@ -14,30 +14,8 @@ namespace rootlite {
 
 namespace {
 
-constexpr Long64_t kHeaderBytes = 100;
-constexpr int kSmallKeyFixed = 26, kBigKeyFixed = 34;
 // Records larger than this are refused: ROOT itself never writes a key payload above 1 GB.
 constexpr Long64_t kMaxRecord = Long64_t(1) << 31;
-
-// The fixed fields and the three strings of a key header, from a buffer.
-bool ParseKey(RBuffer &b, KeyHeader &k) {
-    const size_t start = b.Pos();
-    k.nbytes = b.I32();
-    k.version = b.I16();
-    k.objlen = b.I32();
-    k.datime = b.U32();
-    k.keylen = b.I16();
-    k.cycle = b.I16();
-    const bool big = k.version > 1000;
-    k.seekKey = big ? b.I64() : b.I32();
-    k.seekPdir = big ? b.I64() & 0x0000FFFFFFFFFFFFLL : b.I32();
-    k.className = b.String();
-    k.name = b.String();
-    k.title = b.String();
-    k.headerLen = b.Pos() - start;
-    return b.Ok() && k.nbytes > 0 && k.objlen >= 0 && k.keylen >= (big ? kBigKeyFixed : kSmallKeyFixed) &&
-           k.keylen <= k.nbytes && static_cast<size_t>(k.keylen) >= k.headerLen;
-}
 
 } // namespace
 
@@ -84,32 +62,17 @@ bool FileReader::Open(const char *path, std::string &error) {
 }
 
 bool FileReader::ParseHeader(std::string &error) {
-    uint8_t h[kHeaderBytes] = {};
-    if (fSize < 64 || !ReadAt(0, h, static_cast<size_t>(std::min<Long64_t>(fSize, kHeaderBytes)))) {
+    uint8_t h[FileHeader::kBegin] = {};
+    if (fSize < 64 || !ReadAt(0, h, static_cast<size_t>(std::min<Long64_t>(fSize, FileHeader::kBegin)))) {
         error = "file too short for a ROOT file";
         return false;
     }
-    if (std::memcmp(h, "root", 4) != 0) {
+    if (!FileHeader::HasMagic(h, sizeof h)) {
         error = "not a ROOT file";
         return false;
     }
-    RBuffer b(h + 4, kHeaderBytes - 4);
-    Int_t version = b.I32();
-    fHeader.big = version >= 1000000;
-    fHeader.version = fHeader.big ? version - 1000000 : version;
-    fHeader.begin = b.I32();
-    auto seek = [&] { return fHeader.big ? b.I64() : Long64_t(b.I32()); };
-    fHeader.end = seek();
-    fHeader.seekFree = seek();
-    fHeader.nbytesFree = b.I32();
-    fHeader.nfree = b.I32();
-    fHeader.nbytesName = b.I32();
-    fHeader.units = b.U8();
-    fHeader.compress = b.I32();
-    fHeader.seekInfo = seek();
-    fHeader.nbytesInfo = b.I32();
-    b.Bytes(fHeader.uuid, sizeof fHeader.uuid);
-    if (fHeader.begin != kHeaderBytes) {
+    fHeader.Read(h, sizeof h);
+    if (fHeader.begin != FileHeader::kBegin) {
         error = "ROOT file header damaged (fBEGIN is not 100)";
         return false;
     }
@@ -134,7 +97,7 @@ bool FileReader::ParseHeader(std::string &error) {
     RBuffer d(payload.data(), payload.size());
     d.String(); // the file's name and title, as the key has them
     d.String();
-    if (!d.Ok() || !ParseDirectoryPart(payload.data() + d.Pos(), payload.size() - d.Pos(), fTop)) {
+    if (!d.Ok() || !fTop.Read(d)) {
         error = "top directory record damaged";
         return false;
     }
@@ -144,34 +107,16 @@ bool FileReader::ParseHeader(std::string &error) {
     return true;
 }
 
-bool FileReader::ParseDirectoryPart(const uint8_t *p, size_t n, DirectoryHeader &d) const {
-    RBuffer b(p, n);
-    d.version = b.I16();
-    const bool big = d.version > 1000;
-    d.datimeC = b.U32();
-    d.datimeM = b.U32();
-    d.nbytesKeys = b.I32();
-    d.nbytesName = b.I32();
-    auto seek = [&] { return big ? b.I64() : Long64_t(b.I32()); };
-    d.seekDir = seek();
-    d.seekParent = seek();
-    d.seekKeys = seek();
-    // A keys list past the end is a copy cut short: found missing when it is read (or, for
-    // the top directory, the file is recovered as one never closed).
-    return b.Ok() && d.seekKeys >= 0 && d.nbytesKeys >= 0;
-}
-
 bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {
-    uint8_t fixed[18];
+    uint8_t fixed[KeyHeader::kLengthsFixed];
     if (!ReadAt(at, fixed, sizeof fixed)) {
         error = "key outside the file";
         return false;
     }
-    RBuffer f(fixed, sizeof fixed);
-    const Int_t nbytes = f.I32();
-    f.Skip(10);
-    const Short_t keylen = f.I16();
-    if (nbytes <= 0 || keylen < kSmallKeyFixed || keylen > nbytes || nbytes > fSize - at) {
+    Int_t nbytes = 0;
+    Short_t keylen = 0;
+    KeyHeader::ReadLengths(fixed, nbytes, keylen);
+    if (nbytes <= 0 || keylen < KeyHeader::kSmallFixed || keylen > nbytes || nbytes > fSize - at) {
         error = "key sizes do not fit the file";
         return false;
     }
@@ -181,7 +126,7 @@ bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {
         return false;
     }
     RBuffer b(buf.data(), buf.size());
-    if (!ParseKey(b, k)) {
+    if (!k.Read(b)) {
         error = "key header damaged";
         return false;
     }
@@ -201,7 +146,7 @@ bool FileReader::ReadKeys(const DirectoryHeader &d, std::vector<KeyHeader> &keys
     if (!ReadObject(list, payload, error)) return false;
     RBuffer b(payload.data(), payload.size());
     const Int_t n = b.I32();
-    if (n < 0 || static_cast<size_t>(n) > payload.size() / kSmallKeyFixed) {
+    if (n < 0 || static_cast<size_t>(n) > payload.size() / KeyHeader::kSmallFixed) {
         error = "keys list damaged";
         return false;
     }
@@ -209,7 +154,7 @@ bool FileReader::ReadKeys(const DirectoryHeader &d, std::vector<KeyHeader> &keys
     for (Int_t i = 0; i < n; ++i) {
         KeyHeader k;
         const size_t start = b.Pos();
-        if (!ParseKey(b, k) || k.seekKey <= 0 || k.seekKey >= fSize) {
+        if (!k.Read(b) || k.seekKey <= 0 || k.seekKey >= fSize) {
             error = "keys list damaged";
             return false;
         }
@@ -256,7 +201,8 @@ bool FileReader::ReadObject(const KeyHeader &k, std::vector<uint8_t> &payload,
 bool FileReader::ReadDirectory(const KeyHeader &k, DirectoryHeader &d, std::string &error) const {
     std::vector<uint8_t> payload;
     if (!ReadObject(k, payload, error)) return false;
-    if (!ParseDirectoryPart(payload.data(), payload.size(), d)) {
+    RBuffer b(payload.data(), payload.size());
+    if (!d.Read(b)) {
         error = "directory record of " + k.name + " damaged";
         return false;
     }
@@ -268,11 +214,13 @@ std::vector<KeyHeader> FileReader::Recover() const {
     Long64_t at = fHeader.begin;
     const Long64_t stop = fSize;
     std::string why;
-    while (at + kSmallKeyFixed <= stop) {
+    while (at + KeyHeader::kSmallFixed <= stop) {
         KeyHeader k;
+        uint8_t fixed[KeyHeader::kLengthsFixed];
+        if (!ReadAt(at, fixed, sizeof fixed)) break;
         Int_t nbytes = 0;
-        if (!ReadAt(at, &nbytes, 4)) break;
-        nbytes = static_cast<Int_t>(__builtin_bswap32(static_cast<uint32_t>(nbytes)));
+        Short_t keylen = 0;
+        KeyHeader::ReadLengths(fixed, nbytes, keylen);
         if (nbytes < 0) { // a gap ROOT left, marked by its negated size
             at += -static_cast<Long64_t>(nbytes);
             continue;

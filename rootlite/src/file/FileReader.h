@@ -2,44 +2,20 @@
 #define ROOTLITE_FILE_FILEREADER_H
 
 // The structure of a ROOT file read back: the header, directory records, keys lists and
-// payloads (byte maps of all of them in Record.h and TFileRecords.cpp). Every pointer taken
-// from the file is checked against the file's size before it is followed, so a damaged or
-// hostile file gives an error message, never a wild read or an unbounded allocation.
+// payloads (their byte maps in record/). Every pointer taken from the file is checked against
+// the file's size before it is followed, so a damaged or hostile file gives an error message,
+// never a wild read or an unbounded allocation.
 
 #include "RtypesCore.h"
+#include "record/DirectoryPart.h"
+#include "record/FileHeader.h"
+#include "record/Key.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace rootlite {
-
-struct FileHeader {
-    Int_t version = 0; // without the +1000000 of the 64-bit layout
-    bool big = false;
-    Long64_t begin = 0, end = 0, seekFree = 0, seekInfo = 0;
-    Int_t nbytesFree = 0, nfree = 0, nbytesName = 0, nbytesInfo = 0, compress = 0;
-    uint8_t units = 0;
-    uint8_t uuid[18] = {}; // version and 16 bytes, as stored
-};
-
-struct KeyHeader {
-    Long64_t at = 0; // where it was read
-    Int_t nbytes = 0, objlen = 0;
-    Short_t version = 0, keylen = 0, cycle = 0;
-    UInt_t datime = 0;
-    Long64_t seekKey = 0, seekPdir = 0;
-    std::string className, name, title;
-    size_t headerLen = 0; // bytes read; baskets add their own header inside keylen
-    bool Compressed() const { return objlen > nbytes - keylen; }
-};
-
-struct DirectoryHeader {
-    Short_t version = 0;
-    UInt_t datimeC = 0, datimeM = 0;
-    Int_t nbytesKeys = 0, nbytesName = 0;
-    Long64_t seekDir = 0, seekParent = 0, seekKeys = 0;
-};
 
 class FileReader {
   public:
@@ -76,7 +52,6 @@ class FileReader {
 
   private:
     bool ParseHeader(std::string &error);
-    bool ParseDirectoryPart(const uint8_t *p, size_t n, DirectoryHeader &d) const;
 
     int fFd = -1;
     Long64_t fSize = 0;

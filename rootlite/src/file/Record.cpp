@@ -6,31 +6,43 @@
 
 namespace rootlite {
 
+KeyHeader KeyRecord::Header(const TKey &k) {
+    KeyHeader h;
+    h.nbytes = k.fNbytes;
+    h.version = k.fVersion;
+    h.objlen = k.fObjlen;
+    h.datime = k.fDatime.Get();
+    h.keylen = k.fKeylen;
+    h.cycle = k.fCycle;
+    h.seekKey = k.fSeekKey;
+    h.seekPdir = k.fSeekPdir;
+    h.className = k.fClassName.Data();
+    h.name = k.GetName();
+    h.title = k.GetTitle();
+    return h;
+}
+
+void KeyRecord::Assign(TKey &k, const KeyHeader &h) {
+    k.SetName(h.name.c_str());
+    k.SetTitle(h.title.c_str());
+    k.fClassName = h.className.c_str();
+    k.fCycle = h.cycle;
+    k.fNbytes = h.nbytes;
+    k.fObjlen = h.objlen;
+    k.fKeylen = h.keylen;
+    k.fVersion = h.version;
+    k.fSeekKey = h.seekKey;
+    k.fSeekPdir = h.seekPdir;
+    k.fDatime.Set(h.datime);
+}
+
 int KeyHeaderLength(const TKey &key, size_t extra, bool big) {
-    return static_cast<int>((big ? 34 : 26) + StringBytes(std::strlen(key.GetClassName())) +
-                            StringBytes(std::strlen(key.GetName())) +
-                            StringBytes(std::strlen(key.GetTitle())) + extra);
+    return KeyHeader::Length(std::strlen(key.GetClassName()), std::strlen(key.GetName()),
+                             std::strlen(key.GetTitle()), extra, big);
 }
 
 void WriteKeyHeader(WBuffer &b, const TKey &key, const std::vector<uint8_t> &extra) {
-    const bool big = key.GetVersion() > 1000;
-    b.I32(key.GetNbytes());
-    b.Version(key.GetVersion());
-    b.I32(key.GetObjlen());
-    b.U32(key.GetDatime().Get());
-    b.I16(static_cast<int16_t>(key.GetKeylen()));
-    b.I16(key.GetCycle());
-    if (big) {
-        b.I64(key.GetSeekKey());
-        b.I64(key.GetSeekPdir());
-    } else {
-        b.I32(static_cast<int32_t>(key.GetSeekKey()));
-        b.I32(static_cast<int32_t>(key.GetSeekPdir()));
-    }
-    b.String(key.GetClassName(), std::strlen(key.GetClassName()));
-    b.String(key.GetName(), std::strlen(key.GetName()));
-    b.String(key.GetTitle(), std::strlen(key.GetTitle()));
-    if (!extra.empty()) b.Bytes(extra.data(), extra.size());
+    KeyRecord::Header(key).Write(b, extra);
 }
 
 } // namespace rootlite

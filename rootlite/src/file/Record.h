@@ -1,23 +1,12 @@
 #ifndef ROOTLITE_FILE_RECORD_H
 #define ROOTLITE_FILE_RECORD_H
 
-// A record is a key header followed by its payload:
-//
-//   field       v4 (32-bit seeks)   v1004 (64-bit seeks)
-//   fNbytes     0   i32             0   i32    key + stored payload
-//   fVersion    4   i16 = 4         4   i16 = 1004
-//   fObjlen     6   i32             6   i32    uncompressed payload
-//   fDatime     10  u32             10  u32
-//   fKeylen     14  i16             14  i16    key header length (baskets: + their header)
-//   fCycle      16  i16             16  i16
-//   fSeekKey    18  i32             18  i64    this record's offset
-//   fSeekPdir   22  i32             26  i64    the owning directory's record
-//   fClassName  26  str             34  str
-//   fName, fTitle   str, str
-//   [extra]     the basket header, for baskets
+// A record is a key header (record/Key.h) followed by its payload; TKey is the key as ROOT's
+// API shows it, KeyHeader the same fields as they go to and come from the file.
 
 #include "TKey.h"
 #include "io/Buffer.h"
+#include "record/Key.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +33,9 @@ struct KeyRecord {
         k.fDatime.Set(datime);
     }
     static void SetNbytes(TKey &k, Int_t nbytes) { k.fNbytes = nbytes; }
+    // The key's fields as written, and a key made of fields read (or of a queued record's).
+    static KeyHeader Header(const TKey &k);
+    static void Assign(TKey &k, const KeyHeader &h);
 };
 
 // The length of this key's header in the 32- or 64-bit form, with extra bytes after it.

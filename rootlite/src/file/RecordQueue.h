@@ -28,9 +28,7 @@ class RecordQueue {
     using Done = void (*)(void *ctx, int64_t tag, const TKey &key, bool ok);
 
     struct Job {
-        std::string className, name, title; // of the key
-        Short_t cycle = 1;
-        Long64_t seekPdir = 0;
+        KeyHeader key; // class, name, title, cycle and directory; the rest when written
         RecordOptions opt;
         ByteBuf payload;   // uncompressed
         ByteBuf zipped;    // framed compressed blocks, when they shrink the payload

@@ -1,7 +1,7 @@
 // Writing a ROOT file.
 //
-// The file's own records (header, top directory, StreamerInfo, keys list, free segments) and
-// their byte maps are in TFileRecords.cpp.
+// The file's own records (header, top directory, StreamerInfo, keys list, free segments) are
+// written in TFileRecords.cpp, their byte maps are in record/.
 
 #include "TFile.h"
 
@@ -233,11 +233,7 @@ bool TFile::SubmitRecord(const TKey &key, const RecordOptions &opt, rootlite::By
     while (fQueue->Full())
         CommitOldest(true);
     rootlite::RecordQueue::Job &j = fQueue->Next();
-    j.className = key.GetClassName();
-    j.name = key.GetName();
-    j.title = key.GetTitle();
-    j.cycle = key.GetCycle();
-    j.seekPdir = key.GetSeekPdir();
+    j.key = KeyRecord::Header(key);
     j.opt = opt;
     j.payload.swap(payload);
     payload.clear();
@@ -251,7 +247,8 @@ bool TFile::SubmitRecord(const TKey &key, const RecordOptions &opt, rootlite::By
 bool TFile::CommitOldest(bool wait) {
     rootlite::RecordQueue::Job *j = fQueue ? fQueue->Oldest(wait) : nullptr;
     if (!j) return false;
-    TKey key(j->name.c_str(), j->title.c_str(), j->className.c_str(), j->cycle, j->seekPdir);
+    TKey key;
+    KeyRecord::Assign(key, j->key);
     const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, j->opt.extra.size(), true));
     const Long64_t seek = fEND;
     KeyRecord::Place(key, static_cast<Version_t>(rootlite::versions::TKey + 1000), keylen, seek,

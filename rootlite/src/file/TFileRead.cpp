@@ -10,6 +10,7 @@
 #include "io/RBuffer.h"
 #include "io/ObjectReader.h"
 #include "io/StreamerInfoReader.h"
+#include "record/FreeSegment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,7 +169,7 @@ bool TFile::OpenForUpdate() {
     }
     // Checked before the file is opened for writing, so a refused file stays as it was.
     const rootlite::KeyHeader &top = fReader->TopKey();
-    if (fNbytesName <= 0 || fNbytesName + kDirectoryPart > top.nbytes) {
+    if (fNbytesName <= 0 || fNbytesName + rootlite::DirectoryHeader::kLength > top.nbytes) {
         Error("TFile::TFile", "file %s can not be updated: its top directory record is too short",
               fname);
         return false;
@@ -199,12 +200,9 @@ bool TFile::OpenForUpdate() {
     if (h.seekFree > 0 && fReader->ReadKey(h.seekFree, freeKey, error) &&
         fReader->ReadObject(freeKey, payload, error)) {
         rootlite::RBuffer b(payload.data(), payload.size());
-        while (b.Left() >= 10 && b.Ok()) {
-            const Short_t v = b.I16();
-            const Long64_t first = v > 1000 ? b.I64() : b.I32();
-            const Long64_t last = v > 1000 ? b.I64() : b.I32();
-            if (b.Ok() && first < h.end) FreeRange(first, std::min(last, h.end - 1));
-        }
+        rootlite::FreeSegment seg;
+        while (seg.Read(b))
+            if (seg.first < h.end) FreeRange(seg.first, std::min(seg.last, h.end - 1));
         FreeRange(h.seekFree, h.seekFree + freeKey.nbytes - 1);
     }
     if (fSeekKeys > 0) FreeRange(fSeekKeys, fSeekKeys + fNbytesKeys - 1);

@@ -1,28 +1,8 @@
 // Writing a ROOT file: the file's own records.
 //
-// File header (offset 0), written at creation and rewritten by Close():
-//
-//   field         small: offset, type   big (fEND > 2e9): offset, type
-//   "root"        0   4 bytes           0   4 bytes
-//   fVersion      4   i32               4   i32 (+1000000)
-//   fBEGIN        8   i32 = 100         8   i32
-//   fEND          12  i32               12  i64
-//   fSeekFree     16  i32               20  i64
-//   fNbytesFree   20  i32               28  i32
-//   nfree         24  i32               32  i32
-//   fNbytesName   28  i32               36  i32
-//   fUnits        32  u8 = 4            40  u8 = 8
-//   fCompress     33  i32               41  i32
-//   fSeekInfo     37  i32               45  i64
-//   fNbytesInfo   41  i32               53  i32
-//   fUUID         45  u16 + 16 bytes    57  u16 + 16 bytes
-//
-// Top-directory record at 100: key ("TFile", file name and title), the name and title again,
-// then the 60-byte directory part:
-//
-//   version 5 (1005 with 64-bit seeks) i16, fDatimeC u32, fDatimeM u32, fNbytesKeys i32,
-//   fNbytesName i32, fSeekDir, fSeekParent, fSeekKeys (i32 each, or i64), fUUID (u16 + 16),
-//   and 12 zero bytes in the 32-bit form.
+// The file header at offset 0 (record/FileHeader.h) is written at creation and rewritten by
+// Close(). The top-directory record at 100: key ("TFile", file name and title), the name and
+// title again, then the directory part (record/DirectoryPart.h).
 //
 // Close() appends the StreamerInfo record, the keys list and the free-segments record, in
 // this order, then rewrites the directory part and the header (for an updated file, both in
@@ -38,6 +18,9 @@
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
 #include "io/InfoOrder.h"
+#include "record/DirectoryPart.h"
+#include "record/FileHeader.h"
+#include "record/FreeSegment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,9 +38,9 @@ void TFile::WriteTopDirectory() {
     const auto keylen = static_cast<Short_t>(rootlite::KeyHeaderLength(key, 0, false));
     const Int_t namePart = static_cast<Int_t>(rootlite::StringBytes(std::strlen(GetName())) +
                                               rootlite::StringBytes(std::strlen(GetTitle())));
-    KeyRecord::Place(key, rootlite::versions::TKey, keylen, fBEGIN, namePart + 60,
-                     fDatimeC.Get());
-    KeyRecord::SetNbytes(key, keylen + namePart + 60);
+    const Int_t objlen = namePart + rootlite::DirectoryHeader::kLength;
+    KeyRecord::Place(key, rootlite::versions::TKey, keylen, fBEGIN, objlen, fDatimeC.Get());
+    KeyRecord::SetNbytes(key, keylen + objlen);
     fNbytesName = keylen + namePart;
     fNbytesBegin = key.GetNbytes();
 
@@ -71,30 +54,19 @@ void TFile::WriteTopDirectory() {
     if (fEND < fBEGIN + key.GetNbytes()) fEND = fBEGIN + key.GetNbytes();
 }
 
-// Version 5 (1005 when a seek needs 64 bits), the dates, the keys list's size, fNbytesName,
-// the three seeks, the UUID, and padding to 60 bytes in the 32-bit form.
+// In the 64-bit form when a seek needs it.
 void TDirectoryFile::WriteDirectoryPart(rootlite::WBuffer &part, const unsigned char uuid[16]) const {
-    const bool big = fSeekDir > gBigFileThreshold || fSeekParent > gBigFileThreshold ||
-                     fSeekKeys > gBigFileThreshold;
-    part.Version(static_cast<int16_t>(rootlite::versions::TDirectory + (big ? 1000 : 0)));
-    part.U32(fDatimeC.Get());
-    part.U32(fDatimeM.Get());
-    part.I32(fNbytesKeys);
-    part.I32(fNbytesName);
-    if (big) {
-        part.I64(fSeekDir);
-        part.I64(fSeekParent);
-        part.I64(fSeekKeys);
-    } else {
-        part.I32(static_cast<int32_t>(fSeekDir));
-        part.I32(static_cast<int32_t>(fSeekParent));
-        part.I32(static_cast<int32_t>(fSeekKeys));
-    }
-    part.U16(1);
-    part.Bytes(uuid, 16);
-    if (!big)
-        for (int i = 0; i < 3; ++i)
-            part.I32(0);
+    rootlite::DirectoryHeader d;
+    d.datimeC = fDatimeC.Get();
+    d.datimeM = fDatimeM.Get();
+    d.nbytesKeys = fNbytesKeys;
+    d.nbytesName = fNbytesName;
+    d.seekDir = fSeekDir;
+    d.seekParent = fSeekParent;
+    d.seekKeys = fSeekKeys;
+    d.Write(part, fSeekDir > gBigFileThreshold || fSeekParent > gBigFileThreshold ||
+                      fSeekKeys > gBigFileThreshold,
+            uuid);
 }
 
 void TFile::WriteHeader() {
@@ -103,33 +75,22 @@ void TFile::WriteHeader() {
 }
 
 std::vector<uint8_t> TFile::HeaderBytes() const {
-    const bool big = fEND > gBigFileThreshold;
-    rootlite::WBuffer h;
-    h.Bytes("root", 4);
-    h.I32(rootlite::versions::kFileVersion + (big ? 1000000 : 0));
-    h.I32(static_cast<int32_t>(fBEGIN));
-    if (big) {
-        h.I64(fEND);
-        h.I64(fSeekFree);
-    } else {
-        h.I32(static_cast<int32_t>(fEND));
-        h.I32(static_cast<int32_t>(fSeekFree));
-    }
-    h.I32(fNbytesFree);
-    h.I32(fSeekFree ? static_cast<int32_t>(fGaps.size() + 1) : 0);
-    h.I32(fNbytesName);
-    h.U8(big ? 8 : 4);
-    h.I32(fFileCompress >= 0 ? fFileCompress : fCompress);
-    if (big)
-        h.I64(fSeekInfo);
-    else
-        h.I32(static_cast<int32_t>(fSeekInfo));
-    h.I32(fNbytesInfo);
-    h.U16(1);
-    h.Bytes(fUUID, 16);
-    std::vector<uint8_t> bytes = h.Flatten();
-    bytes.resize(static_cast<size_t>(fBEGIN), 0);
-    return bytes;
+    rootlite::FileHeader h;
+    h.big = fEND > gBigFileThreshold;
+    h.version = rootlite::versions::kFileVersion;
+    h.begin = fBEGIN;
+    h.end = fEND;
+    h.seekFree = fSeekFree;
+    h.nbytesFree = fNbytesFree;
+    h.nfree = fSeekFree ? static_cast<Int_t>(fGaps.size() + 1) : 0;
+    h.nbytesName = fNbytesName;
+    h.units = h.big ? 8 : 4;
+    h.compress = fFileCompress >= 0 ? fFileCompress : fCompress;
+    h.seekInfo = fSeekInfo;
+    h.nbytesInfo = fNbytesInfo;
+    h.uuid[1] = 1; // the UUID's version
+    std::memcpy(h.uuid + 2, fUUID, 16);
+    return h.Write();
 }
 
 void TFile::WriteStreamerInfo() {
@@ -185,7 +146,7 @@ void TFile::WriteFreeSegments() {
     const int keylen = KeyLength(key, opt);
     // The last segment starts at the end of this very record, whose size depends on whether
     // that segment needs the 64-bit form.
-    auto segBytes = [](Long64_t last) { return last > gBigFileThreshold ? 18 : 10; };
+    auto segBytes = [](Long64_t last) { return rootlite::FreeSegment::Length(last > gBigFileThreshold); };
     Long64_t size = keylen;
     for (auto &g : gaps)
         size += segBytes(g.second);
@@ -202,17 +163,8 @@ void TFile::WriteFreeSegments() {
     gaps.emplace_back(finalEnd, tailLast);
 
     rootlite::WBuffer payload(static_cast<uint32_t>(keylen));
-    for (auto &g : gaps) {
-        if (g.second > gBigFileThreshold) {
-            payload.Version(static_cast<int16_t>(rootlite::versions::TFree + 1000));
-            payload.I64(g.first);
-            payload.I64(g.second);
-        } else {
-            payload.Version(rootlite::versions::TFree);
-            payload.I32(static_cast<int32_t>(g.first));
-            payload.I32(static_cast<int32_t>(g.second));
-        }
-    }
+    for (auto &g : gaps)
+        rootlite::FreeSegment{g.first, g.second}.Write(payload, g.second > gBigFileThreshold);
     if (!WriteRecord(key, payload, opt)) return;
     fSeekFree = key.GetSeekKey();
     fNbytesFree = key.GetNbytes();

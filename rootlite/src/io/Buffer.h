@@ -15,6 +15,8 @@
 //
 // Errors are sticky: after the first failure every further write is a no-op and Ok() is false.
 
+#include "io/Wire.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -68,11 +70,6 @@ inline uint8_t *StoreString(uint8_t *p, const char *s, size_t n) {
 
 class WBuffer {
   public:
-    static constexpr uint32_t kByteCountMask = 0x40000000;
-    static constexpr uint32_t kNewClassTag = 0xFFFFFFFF;
-    static constexpr uint32_t kClassMask = 0x80000000;
-    static constexpr uint32_t kMapOffset = 2;
-    static constexpr uint32_t kMaxByteCount = 0x3FFFFFFE;
     // Arrays from this size on are referenced instead of copied.
     static constexpr size_t kExternalThreshold = 64 * 1024;
 

@@ -98,11 +98,11 @@ void StreamObject(WBuffer &b, const TClass &cl, const void *obj) {
 void WriteClassTag(WBuffer &b, const TClass *cl) {
     uint32_t tag;
     if (b.FindClassTag(cl, tag)) {
-        b.U32(tag | WBuffer::kClassMask);
+        b.U32(tag | kClassMask);
         return;
     }
     b.AddClassTag(cl, b.TagHere());
-    b.U32(WBuffer::kNewClassTag);
+    b.U32(kNewClassTag);
     b.CString(cl->GetName());
 }
 

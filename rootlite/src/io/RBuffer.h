@@ -10,6 +10,8 @@
 // count pointing outside the buffer, an unknown class tag) the buffer stays failed, every
 // later read returns zeros, and the caller checks Ok() once, with Error() saying why first.
 
+#include "io/Wire.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,11 +21,6 @@ namespace rootlite {
 
 class RBuffer {
   public:
-    static constexpr uint32_t kByteCountMask = 0x40000000;
-    static constexpr uint32_t kNewClassTag = 0xFFFFFFFF;
-    static constexpr uint32_t kClassMask = 0x80000000;
-    static constexpr uint32_t kMapOffset = 2;
-
     RBuffer(const uint8_t *data, size_t size, uint32_t displacement = 0)
         : fData(data), fSize(size), fDisplacement(displacement) {}
 

@@ -1,7 +1,7 @@
 // Trees read back from a file: SetBranchAddress and GetEntry, basket by basket.
 //
 // Basket i of a branch holds entries fBasketEntry[i] .. fBasketEntry[i+1]-1 in the record at
-// fBasketSeek[i] (byte map in Basket.h). Fixed-size entries lie fNevBufSize bytes apart; the
+// fBasketSeek[i] (byte map in record/BasketHeader.h). Fixed-size entries lie fNevBufSize bytes apart; the
 // others are found through the offset table behind the entry data (buffer offsets, that is
 // payload positions plus fKeylen).
 
@@ -13,6 +13,8 @@
 #include "TTree.h"
 #include "file/FileReader.h"
 #include "io/RBuffer.h"
+#include "record/BasketHeader.h"
+#include "record/CollectionEntry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -373,19 +375,19 @@ bool TBranch::LoadBasket(Long64_t entry) {
     }
     rootlite::KeyHeader key;
     std::string error;
-    std::vector<uint8_t> header(static_cast<size_t>(19));
+    std::vector<uint8_t> header(rootlite::BasketHeader::kLength);
     if (!reader->ReadKey(fBasketSeek[basket], key, error) ||
         !reader->ReadAt(key.at + static_cast<Long64_t>(key.headerLen), header.data(), header.size()) ||
         !reader->ReadObject(key, fReadBasket, error)) {
         Error("TBranch::GetEntry", "basket %d of branch %s: %s", basket, GetName(), error.c_str());
         return false;
     }
-    rootlite::RBuffer h(header.data(), header.size());
-    h.I16();
-    h.I32(); // fBufferSize
-    const Int_t nevbufsize = h.I32();
-    const Int_t nevbuf = h.I32();
-    const Int_t last = h.I32();
+    rootlite::RBuffer hb(header.data(), header.size());
+    rootlite::BasketHeader h;
+    h.Read(hb);
+    const Int_t nevbufsize = h.nevbufsize;
+    const Int_t nevbuf = h.nevbuf;
+    const Int_t last = h.last;
     fReadKeylen = key.keylen;
     fReadNevBufSize = nevbufsize;
     fReadOffsets.clear();
@@ -465,10 +467,11 @@ Int_t TBranch::ReadEntryBytes(const uint8_t *p, size_t n) {
     }
     case rootlite::EntryKind::Vector: {
         rootlite::RBuffer b(p, n);
-        b.ReadVersion();
-        const Int_t count = b.I32();
+        rootlite::CollectionEntry head;
+        const bool ok = head.ReadHead(b);
+        const Int_t count = head.count;
         const unsigned width = static_cast<unsigned>(widthOf(fVectorType));
-        if (!b.Ok() || count < 0 || static_cast<size_t>(count) > b.Left() / width) {
+        if (!ok || static_cast<size_t>(count) > b.Left() / width) {
             Error("TBranch::GetEntry", "an entry of branch %s is not a %s", GetName(),
                   static_cast<TBranchElement *>(this)->GetClassName());
             return -1;

@@ -280,9 +280,10 @@ template <> struct Describe<TBranch> {
                          static_cast<Short_t>(keylen), 0, br.fBasketSize - keylen, 0);
         WriteKeyHeader(b, key);
         const bool offsets = br.fEntryOffsetLen != 0;
-        WriteBasketHeader(b, br.fBasketSize, pb.nevbufsize, pb.nevbuf,
-                          static_cast<Int_t>(keylen + pb.data.size()),
-                          offsets ? kBasketWithOffsets : kBasketNoOffsets);
+        BasketHeader{br.fBasketSize, pb.nevbufsize, pb.nevbuf,
+                     static_cast<Int_t>(keylen + pb.data.size()),
+                     offsets ? kBasketWithOffsets : kBasketNoOffsets}
+            .Write(b);
         if (offsets && pb.nevbuf) {
             b.I32(pb.nevbuf);
             for (int32_t off : pb.offsets)

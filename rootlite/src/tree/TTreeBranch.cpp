@@ -1,4 +1,5 @@
-// Branches of leaf lists and of vectors of fundamental types, as ROOT makes them.
+// TTree::Branch: branches of leaf lists and of vectors of fundamental types, as ROOT makes
+// them, with the leaf types they hold.
 //
 // A leaf list "n/I:x[3]/F:hits[n]/I" gives one leaf per field. Each leaf takes fLen values
 // (the product of its fixed dimensions), times the current value of its counter leaf when the
@@ -14,6 +15,7 @@
 #include "TTree.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
+#include "record/CollectionEntry.h"
 #include "tree/Basket.h"
 #include "tree/Collections.h"
 
@@ -257,15 +259,13 @@ void TBranch::SerialiseLeaves() {
 }
 
 void TBranch::SerialiseVector() {
-    // A collection in an entry: byte count, the member-wise version 9, the length, the values.
+    // A collection in an entry (record/CollectionEntry.h).
+    using rootlite::CollectionEntry;
     const unsigned width = static_cast<unsigned>(rootlite::BasicWidth(fVectorType));
     const void *data = nullptr;
     const size_t n = fVectorAccess.get ? fVectorAccess.get(fAddress, &data) : 0;
     const size_t bytes = n * width;
     rootlite::ByteBuf &out = fBasket->data;
-    uint8_t *p = out.grow(10 + bytes);
-    rootlite::Store32(p, rootlite::WBuffer::kByteCountMask | static_cast<uint32_t>(6 + bytes));
-    rootlite::Store16(p + 4, 9);
-    rootlite::Store32(p + 6, static_cast<uint32_t>(n));
-    if (n) storeValues(p + 10, data, n, width);
+    uint8_t *p = CollectionEntry::WriteHead(out.grow(CollectionEntry::kHeadLength + bytes), n, bytes);
+    if (n) storeValues(p, data, n, width);
 }

@@ -1,9 +1,16 @@
-#ifndef QUINDLE_TOOLS_ROOTFILEREADER_H
-#define QUINDLE_TOOLS_ROOTFILEREADER_H
+#ifndef QUINDLE_TOOLS_ROOTINSPECT_READER_ROOTFILEREADER_H
+#define QUINDLE_TOOLS_ROOTINSPECT_READER_ROOTFILEREADER_H
 
-// A small independent reader of ROOT files, for the inspector and the tests: header, keys,
-// records, compression blocks and StreamerInfo records, with the consistency checks a
-// reader makes. It shares no code with rootlite's writer on purpose.
+// A small independent reader of ROOT files: header, keys, records, compression blocks and
+// StreamerInfo records, with the consistency checks a reader makes. It shares no code with
+// rootlite on purpose (not its record layouts either): it is the second opinion on what
+// rootlite writes and reads.
+//
+// Its users: the inspector (tools/rootinspect, quindle-rootinspect), the tests that check
+// files structurally (tests/rootlite, rootusers, fit, gpad, compression, convert,
+// convert_threads, campaign), the benchmarks that check what they wrote (bench/tree,
+// bench/convert, bench/compress) and, until it reads its files with rootlite, the campaign
+// (tools/campaign).
 
 #include <cstdint>
 #include <string>

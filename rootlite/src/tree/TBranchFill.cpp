@@ -1,3 +1,6 @@
+// Leaves and branches as they are made and filled, their baskets written; branch elements.
+// Reading them back: TTreeRead.cpp.
+
 #include "TBranch.h"
 
 #include "TBranchElement.h"
@@ -12,6 +15,7 @@
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
+#include "record/CollectionEntry.h"
 #include "tree/Basket.h"
 #include "tree/Collections.h"
 
@@ -26,13 +30,6 @@ Int_t TBranch::fgCount = 0;
 void TBranch::ResetCount() {
     fgCount = 0;
 }
-
-namespace {
-
-// The version ROOT writes in front of a collection streamed member-wise, as inside an entry.
-constexpr uint16_t kCollectionEntryVersion = 9;
-
-} // namespace
 
 // --- leaves -----------------------------------------------------------------------------------
 
@@ -93,20 +90,18 @@ void TBranch::DrainFile() const {
 
 int TBranch::WorkOutBasketKeyLength() const {
     const TKey k(GetName(), fTree ? fTree->GetName() : "", "TBasket", 0, 0);
-    fBasketKeylen = rootlite::KeyHeaderLength(k, rootlite::kBasketHeaderLength, true);
+    fBasketKeylen = rootlite::KeyHeaderLength(k, rootlite::BasketHeader::kLength, true);
     return fBasketKeylen;
 }
 
 namespace {
 
-// A collection in an entry: byte count, the member-wise version, the length, the values.
+// A collection in an entry (record/CollectionEntry.h).
 template <class T> void storeVector(rootlite::ByteBuf &out, const std::vector<T> &v) {
+    using rootlite::CollectionEntry;
     const size_t n = v.size();
-    uint8_t *p = out.grow(10 + sizeof(T) * n);
-    rootlite::Store32(p, rootlite::WBuffer::kByteCountMask | static_cast<uint32_t>(6 + sizeof(T) * n));
-    rootlite::Store16(p + 4, kCollectionEntryVersion);
-    rootlite::Store32(p + 6, static_cast<uint32_t>(n));
-    rootlite::StoreArray(p + 10, v.data(), n, sizeof(T));
+    uint8_t *p = out.grow(CollectionEntry::kHeadLength + sizeof(T) * n);
+    rootlite::StoreArray(CollectionEntry::WriteHead(p, n, sizeof(T) * n), v.data(), n, sizeof(T));
 }
 
 } // namespace
@@ -184,8 +179,9 @@ bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile 
     const int keylen = BasketKeyLength();
     const Int_t nevbuf = b.nevbuf;
     rootlite::WBuffer header;
-    rootlite::WriteBasketHeader(header, fBasketSize, b.nevbufsize, nevbuf,
-                                static_cast<Int_t>(keylen + b.data.size()), rootlite::kBasketOnFile);
+    rootlite::BasketHeader{fBasketSize, b.nevbufsize, nevbuf,
+                           static_cast<Int_t>(keylen + b.data.size()), rootlite::kBasketOnFile}
+        .Write(header);
     opt.extra = header.Flatten();
     if (fEntryOffsetLen) {
         uint8_t *p = b.data.grow(4 * (static_cast<size_t>(nevbuf) + 2));

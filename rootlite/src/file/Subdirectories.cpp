@@ -1,7 +1,7 @@
 // Subdirectories of a file, read back or made by mkdir, and objects read through their keys.
 //
 // A subdirectory is a record of class "TDirectory" listed in its mother's keys, whose payload is
-// the 60-byte directory part of TFile.cpp's byte map (fNbytesName = its own key length, fSeekDir
+// the directory part of record/DirectoryPart.h (fNbytesName = its own key length, fSeekDir
 // = its record, fSeekParent = the mother's record). Its objects' keys carry fSeekPdir = its
 // fSeekDir; its keys list (class "TDirectory", its name and title) is written when the file is
 // closed, and then the directory part is rewritten in place. A subdirectory of an updated file
@@ -46,17 +46,8 @@ TKey *TDirectoryFile::GetKey(const char *name, Short_t cycle) const {
 
 TKey *TDirectoryFile::KeyRead(const KeyHeader &h) {
     auto *k = new TKey;
-    k->SetName(h.name.c_str());
-    k->SetTitle(h.title.c_str());
-    k->fClassName = h.className.c_str();
-    k->fCycle = h.cycle;
-    k->fNbytes = h.nbytes;
-    k->fObjlen = h.objlen;
-    k->fKeylen = h.keylen;
-    k->fVersion = h.version;
-    k->fSeekKey = h.seekKey ? h.seekKey : h.at;
-    k->fSeekPdir = h.seekPdir;
-    k->fDatime.Set(h.datime);
+    rootlite::KeyRecord::Assign(*k, h);
+    if (!h.seekKey) k->fSeekKey = h.at;
     k->fMotherDir = this;
     return k;
 }
@@ -102,12 +93,8 @@ TObject *TDirectoryFile::ReadKeyObject(const TKey *key) {
         Error("TKey::ReadObj", "the file of %s is not open for reading", key->GetName());
         return nullptr;
     }
-    KeyHeader h;
+    KeyHeader h = rootlite::KeyRecord::Header(*key);
     h.at = key->GetSeekKey();
-    h.nbytes = key->GetNbytes();
-    h.objlen = key->GetObjlen();
-    h.keylen = static_cast<Short_t>(key->GetKeylen());
-    h.name = key->GetName();
     std::string error;
     const std::string cls = key->GetClassName();
     if (cls == "TDirectory" || cls == "TDirectoryFile") {
