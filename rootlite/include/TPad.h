@@ -51,6 +51,8 @@ class TPad : public TVirtualPad {
     Int_t GetLogy() const { return fLogy; }
     // Writes the picture of this pad to `filename`, its format chosen by the extension:
     // .png, .svg, .pdf, .ps or .eps. An empty name means "<pad name>.ps", as in ROOT.
+    // "file.pdf(" ... "file.pdf" ... "file.pdf)" write one page each into one document
+    // (PDF or PostScript), which takes its name at ")".
     virtual void SaveAs(const char *filename = "", Option_t *option = "") const;
     void Print(const char *filename = "") const override;
     Bool_t GetGridx() const { return fGridx; }
