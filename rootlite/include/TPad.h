@@ -47,8 +47,18 @@ class TPad : public TVirtualPad {
         fLogy = value;
         Modified();
     }
+    void SetLogz(Int_t value = 1) {
+        fLogz = value;
+        Modified();
+    }
     Int_t GetLogx() const { return fLogx; }
     Int_t GetLogy() const { return fLogy; }
+    Int_t GetLogz() const { return fLogz; }
+    // The pad's user range (ROOT's Range).
+    Double_t GetX1() const { return fX1; }
+    Double_t GetY1() const { return fY1; }
+    Double_t GetX2() const { return fX2; }
+    Double_t GetY2() const { return fY2; }
     // Writes the picture of this pad to `filename`, its format chosen by the extension:
     // .png, .svg, .pdf, .ps or .eps. An empty name means "<pad name>.ps", as in ROOT.
     // "file.pdf(" ... "file.pdf" ... "file.pdf)" write one page each into one document
