@@ -1,5 +1,8 @@
 #include "gpad/Painter.h"
 
+#include "TStyle.h"
+#include "gpad/Palettes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -27,11 +30,8 @@ const RGB kBasic[] = {{1, 1, 1},       {0, 0, 0},       {1, 0, 0},  {0, 1, 0},
                       {0, 0, 1},       {1, 1, 0},       {1, 0, 1},  {0, 1, 1},
                       {.35, .83, .33}, {.35, .33, .85}};
 
-// kBird: nine stops, interpolated linearly.
+// The palettes' nine stops, between which they run linearly.
 const double kStops[9] = {0.0000, 0.1250, 0.2500, 0.3750, 0.5000, 0.6250, 0.7500, 0.8750, 1.0000};
-const double kRed[9] = {0.2082, 0.0592, 0.0780, 0.0232, 0.1802, 0.5301, 0.8186, 0.9956, 0.9764};
-const double kGreen[9] = {0.1664, 0.3599, 0.5041, 0.6419, 0.7178, 0.7492, 0.7328, 0.7862, 0.9832};
-const double kBlue[9] = {0.5293, 0.8684, 0.8385, 0.7914, 0.6425, 0.4662, 0.3499, 0.1968, 0.0539};
 
 } // namespace
 
@@ -62,6 +62,9 @@ RGB PaletteColor(double fraction) {
     while (k < 7 && s > kStops[k + 1])
         ++k;
     const double t = (s - kStops[k]) / (kStops[k + 1] - kStops[k]);
+    // The style's palette, kBird unless SetPalette chose another.
+    const PaletteStops &pal = PaletteOf(gStyle->GetPalette());
+    const double *kRed = pal.red, *kGreen = pal.green, *kBlue = pal.blue;
     return {kRed[k] + t * (kRed[k + 1] - kRed[k]), kGreen[k] + t * (kGreen[k + 1] - kGreen[k]),
             kBlue[k] + t * (kBlue[k + 1] - kBlue[k])};
 }
