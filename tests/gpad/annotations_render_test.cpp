@@ -13,6 +13,8 @@
 #include "TH2.h"
 #include "TLatex.h"
 #include "TLegend.h"
+#include "TLegendEntry.h"
+#include "TList.h"
 #include "TLine.h"
 #include "TPaveText.h"
 #include "TROOT.h"
@@ -426,4 +428,22 @@ TEST_F(Annotations, LogzSpreadsTheColours) {
             EXPECT_LT(r, 80);
         }
     }
+}
+
+// A histogram deleted while drawn and named by a legend leaves both: the pad no longer draws
+// it, the entry points at nothing, and the canvas still paints and writes.
+TEST_F(Annotations, ADeletedObjectLeavesItsPadAndLegend) {
+    TCanvas c("gone", "gone", kW, kH);
+    auto *h = new TH1D("goneh", "", 10, 0, 10);
+    h->Draw();
+    auto *leg = new TLegend(0.6, 0.7, 0.9, 0.9);
+    TLegendEntry *e = leg->AddEntry(h, "gone", "l");
+    leg->Draw();
+    TLine line(1, 1, 2, 2);
+    line.Draw();
+    delete h;
+    EXPECT_EQ(e->GetObject(), nullptr);
+    EXPECT_EQ(c.GetListOfPrimitives()->GetSize(), 2);
+    Image img(save(c, "gone.png"));
+    EXPECT_TRUE(img.ok());
 }
