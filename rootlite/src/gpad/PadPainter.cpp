@@ -6,6 +6,7 @@
 #include "TH1.h"
 #include "TPad.h"
 #include "base/ReplacingFile.h"
+#include "gpad/AnnotationPainter.h"
 #include "gpad/HistPainter.h"
 
 #include <cairo-pdf.h>
@@ -44,6 +45,8 @@ void paintPrimitives(Painter &p, const TPad &pad, const PadBox &box) {
             p.Unclip();
         } else if (o->InheritsFrom(TH1::Class())) {
             PaintHistogram(p, pad, box, static_cast<const TH1 &>(*o), option);
+        } else {
+            PaintAnnotation(p, pad, box, *o);
         }
     }
 }
