@@ -7,6 +7,7 @@
 #include "TH2.h"
 #include "TProfile.h"
 #include "TROOT.h"
+#include "PngImage.h"
 #include "TempDir.h"
 
 #include <cairo.h>
@@ -47,22 +48,6 @@ Rect framePixels(int k) {
             (1 - (p.y1 + 0.9 * h)) * kH};
 }
 
-struct Image {
-    cairo_surface_t *s = nullptr;
-    explicit Image(const std::string &path) { s = cairo_image_surface_create_from_png(path.c_str()); }
-    ~Image() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
-    // 0xRRGGBB of the pixel
-    unsigned rgb(int x, int y) const {
-        const unsigned char *d = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        unsigned v;
-        std::memcpy(&v, d + y * stride + 4 * x, 4);
-        return v & 0xffffff;
-    }
-};
 
 bool dark(unsigned c) {
     return ((c >> 16) & 0xff) < 80 && ((c >> 8) & 0xff) < 80 && (c & 0xff) < 80;
@@ -71,7 +56,7 @@ bool histBlue(unsigned c) { // ROOT's default line colour 602, rgb(0, 0, 153), b
     return ((c >> 16) & 0xff) < 60 && ((c >> 8) & 0xff) < 60 && (c & 0xff) > 110;
 }
 // Drawn on whole pixels: the line may sit on the pixel below or above the exact position.
-bool histBlueNear(const struct Image &img, int x, int y);
+bool histBlueNear(const Image &img, int x, int y);
 
 // The six drawings; their histograms are left for the canvas to show.
 struct SixPads {
