@@ -23,6 +23,7 @@ typedef int Ssiz_t;
 typedef short Color_t;
 typedef short Style_t;
 typedef short Width_t;
+typedef short Font_t;
 typedef float Size_t;
 typedef double Stat_t;
 

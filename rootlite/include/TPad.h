@@ -47,10 +47,22 @@ class TPad : public TVirtualPad {
         fLogy = value;
         Modified();
     }
+    void SetLogz(Int_t value = 1) {
+        fLogz = value;
+        Modified();
+    }
     Int_t GetLogx() const { return fLogx; }
     Int_t GetLogy() const { return fLogy; }
+    Int_t GetLogz() const { return fLogz; }
+    // The pad's user range (ROOT's Range).
+    Double_t GetX1() const { return fX1; }
+    Double_t GetY1() const { return fY1; }
+    Double_t GetX2() const { return fX2; }
+    Double_t GetY2() const { return fY2; }
     // Writes the picture of this pad to `filename`, its format chosen by the extension:
     // .png, .svg, .pdf, .ps or .eps. An empty name means "<pad name>.ps", as in ROOT.
+    // "file.pdf(" ... "file.pdf" ... "file.pdf)" write one page each into one document
+    // (PDF or PostScript), which takes its name at ")".
     virtual void SaveAs(const char *filename = "", Option_t *option = "") const;
     void Print(const char *filename = "") const override;
     Bool_t GetGridx() const { return fGridx; }

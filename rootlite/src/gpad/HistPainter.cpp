@@ -7,7 +7,9 @@
 #include "TList.h"
 #include "TPad.h"
 #include "TProfile.h"
+#include "TStyle.h"
 #include "gpad/AxisLabels.h"
+#include "gpad/StatsBox.h"
 
 #include <gsl/gsl_spline.h>
 
@@ -61,6 +63,7 @@ struct Options {
     bool same = false, errors = false, hist = false, colz = false, col = false, box = false;
     bool text = false, bar = false, markers = false, line = false, curve = false, star = false;
     bool stats = true;
+    bool logz = false; // the pad's SetLogz, for colour cells
 };
 
 // Takes `word` out of the upper-cased option, as ROOT does, so that its letters are not read
@@ -429,7 +432,20 @@ std::pair<double, double> paint2D(Painter &p, const Frame &f, const TH1 &h, cons
     if (h.GetMinimumStored() != -1111) zmin = h.GetMinimumStored();
     if (h.GetMaximumStored() != -1111) zmax = h.GetMaximumStored();
     if (!(zmax > zmin)) zmax = zmin + 1;
-    const double scale = kContours / (zmax - zmin);
+    // A logarithmic z runs from the smallest positive content (0.001 of the largest without one).
+    if (o.logz) {
+        if (zmin <= 0) {
+            double least = 1e300;
+            for (int i = ax->GetFirst(); i <= ax->GetLast(); ++i)
+                for (int j = ay->GetFirst(); j <= ay->GetLast(); ++j)
+                    if (h.GetBinContent(i, j) > 0) least = std::min(least, h.GetBinContent(i, j));
+            zmin = least < 1e300 ? least : 0.001 * zmax;
+        }
+        if (!(zmax > 0)) zmax = 1;
+        if (!(zmax > zmin)) zmax = 10 * zmin;
+    }
+    const double lzmin = o.logz ? std::log10(zmin) : zmin, lzmax = o.logz ? std::log10(zmax) : zmax;
+    const double scale = kContours / (lzmax - lzmin);
     for (int i = ax->GetFirst(); i <= ax->GetLast(); ++i)
         for (int j = ay->GetFirst(); j <= ay->GetLast(); ++j) {
             const double z = h.GetBinContent(i, j);
@@ -438,7 +454,8 @@ std::pair<double, double> paint2D(Painter &p, const Frame &f, const TH1 &h, cons
             double x1 = f.X(ax->GetBinLowEdge(i)), x2 = f.X(ax->GetBinUpEdge(i));
             double y1 = f.Y(ay->GetBinLowEdge(j)), y2 = f.Y(ay->GetBinUpEdge(j));
             if (o.col) {
-                const int level = static_cast<int>(0.01 + (z - zmin) * scale);
+                const double lz = o.logz ? std::log10(z) : z;
+                const int level = std::min(kContours - 1, static_cast<int>(0.01 + (lz - lzmin) * scale));
                 const int ci = std::min(kPaletteSize - 1,
                                         static_cast<int>((level + 0.99) * kPaletteSize / kContours));
                 p.FillRect(x1, y1, x2, y2, PaletteColor((ci + 0.5) / kPaletteSize));
@@ -448,11 +465,12 @@ std::pair<double, double> paint2D(Painter &p, const Frame &f, const TH1 &h, cons
                          h.GetLineColor());
             }
         }
-    return {zmin, zmax};
+    return {lzmin, lzmax};
 }
 
+// zmin and zmax are decades on a logarithmic z: the labels are powers of ten there.
 void paintPalette(Painter &p, const PadBox &box, const Frame &f, double zmin, double zmax,
-                  const TAxis &zaxis) {
+                  const TAxis &zaxis, bool logz = false) {
     const double x1 = f.x2 + 0.005 * box.w, x2 = f.x2 + 0.05 * box.w;
     for (int k = 0; k < kContours; ++k) {
         const double ya = f.y1 - k * (f.y1 - f.y2) / kContours;
@@ -467,9 +485,11 @@ void paintPalette(Painter &p, const PadBox &box, const Frame &f, double zmin, do
     for (size_t i = 0; i < t.major.size(); ++i) {
         const double y = f.y1 - (t.major[i] - zmin) / (zmax - zmin) * (f.y1 - f.y2);
         p.Line(x2, y, x2 - len, y, 1);
-        p.Text(x2 + zaxis.GetLabelOffset() * box.w, y, t.labels[i], size, 12);
+        if (logz && std::fabs(t.major[i] - std::round(t.major[i])) > 1e-9) continue;
+        const std::string label = logz ? "10^{" + std::to_string(static_cast<int>(std::round(t.major[i]))) + "}" : t.labels[i];
+        p.Text(x2 + zaxis.GetLabelOffset() * box.w, y, label, size, 12);
     }
-    if (t.exponent)
+    if (t.exponent && !logz)
         p.Text(x2, f.y2 - 0.1 * size, "#times10^{" + std::to_string(t.exponent) + "}", size, 11);
 }
 
@@ -490,24 +510,9 @@ void paintFunctions(Painter &p, const Frame &f, const TH1 &h) {
     }
 }
 
-std::string statValue(const char *fmt, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    std::string s(buf);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-}
-
 void paintStats(Painter &p, const PadBox &box, const TH1 &h) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    lines.push_back({h.GetName(), ""});
-    lines.push_back({"Entries", statValue("%.0f", h.GetEntries())});
-    // ROOT names x "Mean x" only where y has a line of its own in a two-dimensional histogram.
-    const bool h2 = h.GetDimension() == 2, two = h2 || h.InheritsFrom(TProfile::Class());
-    lines.push_back({h2 ? "Mean x" : "Mean", statValue("%6.4g", h.GetMean(1))});
-    if (two) lines.push_back({"Mean y", statValue("%6.4g", h.GetMean(2))});
-    lines.push_back({h2 ? "Std Dev x" : "Std Dev", statValue("%6.4g", h.GetRMS(1))});
-    if (two) lines.push_back({"Std Dev y", statValue("%6.4g", h.GetRMS(2))});
+    const StatLines lines = StatsOf(h, gStyle->GetOptStat(), gStyle->GetOptFit());
+    if (lines.empty()) return;
     const double n = static_cast<double>(lines.size());
     const double x2 = box.X(kStatX), x1 = box.X(kStatX - kStatW);
     const double y2 = box.Y(kStatY), y1 = box.Y(kStatY - 0.25 * n * kStatH);
@@ -520,16 +525,17 @@ void paintStats(Painter &p, const PadBox &box, const TH1 &h) {
         const double need = p.TextWidth(l.first + " " + l.second, size);
         if (need > 0.94 * (x2 - x1)) size *= 0.94 * (x2 - x1) / need;
     }
+    const bool named = lines[0].second.empty();
     for (size_t i = 0; i < lines.size(); ++i) {
         const double yc = y2 + (i + 0.5) * dy;
-        if (i == 0) {
+        if (i == 0 && named) {
             p.Text((x1 + x2) / 2, yc, lines[i].first, size, 22);
             continue;
         }
         p.Text(x1 + 0.03 * (x2 - x1), yc, lines[i].first, size, 12);
         p.Text(x2 - 0.03 * (x2 - x1), yc, lines[i].second, size, 32);
     }
-    p.Line(x1, y2 + dy, x2, y2 + dy, 1);
+    if (named) p.Line(x1, y2 + dy, x2, y2 + dy, 1);
 }
 
 // ROOT's title box is as wide as its text and at most 0.7 of the pad; text wider than that is
@@ -543,7 +549,7 @@ void paintTitleText(Painter &p, const PadBox &box, const std::string &title) {
 }
 
 void paintTitle(Painter &p, const PadBox &box, const TH1 &h) {
-    if (!*h.GetTitle()) return;
+    if (!*h.GetTitle() || !gStyle->GetOptTitle()) return;
     // The title's box is 5 % of the pad high, its text as high as the box allows.
     paintTitleText(p, box, h.GetTitle());
 }
@@ -601,7 +607,8 @@ void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h
 
 void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h,
                     const std::string &option, PadFrame &shared) {
-    const Options o = parseOptions(option, h);
+    Options o = parseOptions(option, h);
+    o.logz = pad.GetLogz() != 0 && h.GetDimension() >= 2;
     // "same" draws on the frame already there, on its scale.
     const bool onFrame = o.same && shared.set;
     const Frame f = onFrame ? shared.frame : makeFrame(pad, box, h, o);
@@ -632,7 +639,7 @@ void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h
     p.StrokeRect(f.x1, f.y1, f.x2, f.y2, 1);
     paintXAxis(p, box, f, *h.GetXaxis(), pad.GetTickx() != 0, pad.GetGridx());
     paintYAxis(p, box, f, *h.GetYaxis(), pad.GetTicky() != 0, pad.GetGridy());
-    if (o.colz && h.GetDimension() >= 2) paintPalette(p, box, f, z.first, z.second, *h.GetZaxis());
+    if (o.colz && h.GetDimension() >= 2) paintPalette(p, box, f, z.first, z.second, *h.GetZaxis(), o.logz);
     paintTitle(p, box, h);
     if (o.stats) paintStats(p, box, h);
 }
@@ -664,7 +671,7 @@ void paintAxesOf(Painter &p, const TPad &pad, const PadBox &box, const Frame &f,
     p.StrokeRect(f.x1, f.y1, f.x2, f.y2, 1);
     paintXAxis(p, box, f, xa, pad.GetTickx() != 0, pad.GetGridx());
     paintYAxis(p, box, f, ya, pad.GetTicky() != 0, pad.GetGridy());
-    paintTitleText(p, box, parts[0]);
+    if (gStyle->GetOptTitle()) paintTitleText(p, box, parts[0]);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TH1.h"
 #include "TPad.h"
 #include "base/ReplacingFile.h"
+#include "gpad/AnnotationPainter.h"
 #include "gpad/HistPainter.h"
 
 #include <cairo-pdf.h>
@@ -51,6 +52,8 @@ void paintPrimitives(Painter &p, const TPad &pad, const PadBox &box) {
             PaintGraph(p, pad, box, static_cast<const TGraph &>(*o), option, frame);
         } else if (o->InheritsFrom(TF1::Class())) {
             PaintFunction(p, pad, box, static_cast<const TF1 &>(*o), option, frame);
+        } else {
+            PaintAnnotation(p, pad, box, *o);
         }
     }
 }

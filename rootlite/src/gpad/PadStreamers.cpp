@@ -18,20 +18,17 @@
 #include "TPad.h"
 #include "TROOT.h"
 #include "base/ClassBuilder.h"
+#include "gpad/BBox2D.h"
 
 #include <cstring>
 
 namespace rootlite {
-
-namespace {
 
 TClass *TAttBBox2D_Class() {
     static TClass *const cl = InfoOnlyClass("TAttBBox2D", "2D bounding box attributes",
                                             versions::TAttBBox2D, {});
     return cl;
 }
-
-} // namespace
 
 template <> struct Describe<TAttPad> {
     static constexpr const char *kName = "TAttPad", *kTitle = "Pad attributes";
@@ -92,11 +89,7 @@ template <> struct Describe<TPad> {
     static constexpr Version_t kVersion = versions::TPad;
     static void Build(ClassBuilder<TPad> &c) {
         c.Base<TVirtualPad>();
-        c.Add(BaseElement(&TAttBBox2D_Class), [](WBuffer &b, const void *) {
-            const WBuffer::Mark m = b.ReserveByteCount();
-            b.Version(versions::TAttBBox2D);
-            b.SetByteCount(m);
-        });
+        BBox2DBase(c);
         coordinates(c);
         c.Member<&TPad::fNumber>("fNumber", "pad number identifier");
         c.Member<&TPad::fTickx>("fTickx", "Set to 1 if tick marks along X");

@@ -1,7 +1,12 @@
 #include "gpad/Painter.h"
 
+#include "TStyle.h"
+#include "gpad/Palettes.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -27,11 +32,8 @@ const RGB kBasic[] = {{1, 1, 1},       {0, 0, 0},       {1, 0, 0},  {0, 1, 0},
                       {0, 0, 1},       {1, 1, 0},       {1, 0, 1},  {0, 1, 1},
                       {.35, .83, .33}, {.35, .33, .85}};
 
-// kBird: nine stops, interpolated linearly.
+// The palettes' nine stops, between which they run linearly.
 const double kStops[9] = {0.0000, 0.1250, 0.2500, 0.3750, 0.5000, 0.6250, 0.7500, 0.8750, 1.0000};
-const double kRed[9] = {0.2082, 0.0592, 0.0780, 0.0232, 0.1802, 0.5301, 0.8186, 0.9956, 0.9764};
-const double kGreen[9] = {0.1664, 0.3599, 0.5041, 0.6419, 0.7178, 0.7492, 0.7328, 0.7862, 0.9832};
-const double kBlue[9] = {0.5293, 0.8684, 0.8385, 0.7914, 0.6425, 0.4662, 0.3499, 0.1968, 0.0539};
 
 } // namespace
 
@@ -62,6 +64,9 @@ RGB PaletteColor(double fraction) {
     while (k < 7 && s > kStops[k + 1])
         ++k;
     const double t = (s - kStops[k]) / (kStops[k + 1] - kStops[k]);
+    // The style's palette, kBird unless SetPalette chose another.
+    const PaletteStops &pal = PaletteOf(gStyle->GetPalette());
+    const double *kRed = pal.red, *kGreen = pal.green, *kBlue = pal.blue;
     return {kRed[k] + t * (kRed[k + 1] - kRed[k]), kGreen[k] + t * (kGreen[k + 1] - kGreen[k]),
             kBlue[k] + t * (kBlue[k + 1] - kBlue[k])};
 }
@@ -210,26 +215,46 @@ namespace {
 struct Run {
     std::string text;
     double scale = 1, rise = 0;
+    bool over = false; // under a root's bar
 };
 
 std::string symbol(const std::string &name) {
     static const struct {
         const char *name, *utf8;
     } table[] = {{"times", "\xC3\x97"},  {"minus", "\xE2\x88\x92"}, {"pm", "\xC2\xB1"},
-                 {"mu", "\xCE\xBC"},     {"sigma", "\xCF\x83"},     {"alpha", "\xCE\xB1"},
-                 {"beta", "\xCE\xB2"},   {"gamma", "\xCE\xB3"},     {"chi", "\xCF\x87"},
-                 {"circ", "\xC2\xB0"},   {"Delta", "\xCE\x94"},     {"lambda", "\xCE\xBB"}};
+                 {"circ", "\xC2\xB0"},   {"degree", "\xC2\xB0"},   {"mp", "\xE2\x88\x93"},
+                 {"leq", "\xE2\x89\xA4"}, {"geq", "\xE2\x89\xA5"},  {"neq", "\xE2\x89\xA0"},
+                 {"approx", "\xE2\x89\x88"}, {"infty", "\xE2\x88\x9E"}, {"cdot", "\xE2\x8B\x85"},
+                 {"rightarrow", "\xE2\x86\x92"}, {"leftarrow", "\xE2\x86\x90"},
+                 {"propto", "\xE2\x88\x9D"}, {"sum", "\xE2\x88\x91"}, {"int", "\xE2\x88\xAB"},
+                 {"partial", "\xE2\x88\x82"}, {"hbar", "\xE2\x84\x8F"}, {"AA", "\xC3\x85"},
+                 {"varepsilon", "\xCE\xB5"}, {"varphi", "\xCF\x86"}, {"vartheta", "\xCF\x91"}};
     for (const auto &e : table)
         if (name == e.name) return e.utf8;
+    // The Greek letters by name, in the order of their code points (capitals 0x391 on, small
+    // ones 0x3B1 on; final sigma has no name).
+    static const char *const greek[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta",
+                                        "theta", "iota", "kappa", "lambda", "mu", "nu", "xi",
+                                        "omicron", "pi", "rho", "", "sigma", "tau", "upsilon",
+                                        "phi", "chi", "psi", "omega"};
+    for (unsigned k = 0; k < sizeof greek / sizeof *greek; ++k) {
+        if (!*greek[k]) continue;
+        std::string cap = greek[k];
+        cap[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cap[0])));
+        const bool small = name == greek[k];
+        if (!small && name != cap) continue;
+        const unsigned cp = (small ? 0x3B1 : 0x391) + k;
+        return {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    }
     return "#" + name;
 }
 
 // Splits a TLatex text into runs: ^{...} raises, _{...} lowers, #name is a symbol.
 void parseLatex(const std::string &s, size_t &i, double scale, double rise, std::vector<Run> &out,
-                bool inGroup) {
+                bool inGroup, bool over = false) {
     std::string cur;
     auto flush = [&] {
-        if (!cur.empty()) out.push_back({cur, scale, rise});
+        if (!cur.empty()) out.push_back({cur, scale, rise, over});
         cur.clear();
     };
     while (i < s.size()) {
@@ -242,7 +267,37 @@ void parseLatex(const std::string &s, size_t &i, double scale, double rise, std:
             flush();
             i += 2;
             const double r = c == '^' ? rise + 0.45 * scale : rise - 0.25 * scale;
-            parseLatex(s, i, scale * 0.7, r, out, true);
+            parseLatex(s, i, scale * 0.7, r, out, true, over);
+            continue;
+        }
+        // #sqrt{x}: the radical sign and x under its bar; #frac{a}{b} as a/b on the line;
+        // #it{}, #bf{} and #font[]{} show their text in the one font there is.
+        const auto group = [&](const char *cmd) {
+            const size_t n = std::strlen(cmd);
+            return s.compare(i, n, cmd) == 0 && i + n < s.size() && s[i + n] == '{' ? n : 0;
+        };
+        if (const size_t n = group("#sqrt")) {
+            flush();
+            out.push_back({"\xE2\x88\x9A", scale, rise, over});
+            i += n + 1;
+            parseLatex(s, i, scale, rise, out, true, true);
+            continue;
+        }
+        if (const size_t n = group("#frac")) {
+            flush();
+            i += n + 1;
+            parseLatex(s, i, scale, rise, out, true, over);
+            if (i < s.size() && s[i] == '{') {
+                out.push_back({"/", scale, rise, over});
+                ++i;
+                parseLatex(s, i, scale, rise, out, true, over);
+            }
+            continue;
+        }
+        if (const size_t n = group("#it") ? group("#it") : group("#bf")) {
+            flush();
+            i += n + 1;
+            parseLatex(s, i, scale, rise, out, true, over);
             continue;
         }
         if (c == '#' && i + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1]))) {
@@ -330,6 +385,13 @@ void Painter::Text(double x, double y, const std::string &latex, double pixels, 
         cairo_show_text(fCr, r.text.c_str());
         cairo_text_extents_t e;
         cairo_text_extents(fCr, r.text.c_str(), &e);
+        if (r.over) {
+            const double top = dy - (r.rise + 0.8 * r.scale) * pixels;
+            cairo_set_line_width(fCr, std::max(1.0, 0.06 * pixels));
+            cairo_move_to(fCr, pen, top);
+            cairo_line_to(fCr, pen + e.x_advance, top);
+            cairo_stroke(fCr);
+        }
         pen += e.x_advance;
     }
     cairo_restore(fCr);

@@ -7,6 +7,7 @@
 #include "TH1.h"
 #include "TROOT.h"
 #include "gpad/HistPainter.h"
+#include "gpad/MultiPage.h"
 #include "gpad/PadPainter.h"
 #include "io/ClassDesc.h"
 
@@ -123,7 +124,12 @@ void TPad::Update() {
 
 void TPad::SaveAs(const char *filename, Option_t *) const {
     std::string name = filename && *filename ? filename : std::string(GetName()) + ".ps";
-    rootlite::gpad::SavePicture(*this, name);
+    std::string document;
+    const char marker = rootlite::gpad::PageMarker(name, document);
+    if (marker || rootlite::gpad::DocumentOpen(document))
+        rootlite::gpad::PrintPage(*this, document, marker);
+    else
+        rootlite::gpad::SavePicture(*this, name);
 }
 
 void TPad::Print(const char *filename) const {

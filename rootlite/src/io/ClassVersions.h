@@ -55,6 +55,17 @@ constexpr Version_t TQObject = 1;
 constexpr Version_t TVirtualPad = 3;
 constexpr Version_t TPad = 13;
 constexpr Version_t TCanvas = 8;
+// Annotations drawn on pads.
+constexpr Version_t TAttText = 2;
+constexpr Version_t TLine = 3;
+constexpr Version_t TArrow = 2;
+constexpr Version_t TBox = 3;
+constexpr Version_t TPave = 3;
+constexpr Version_t TPaveText = 2;
+constexpr Version_t TText = 3;
+constexpr Version_t TLatex = 2;
+constexpr Version_t TLegend = 2;
+constexpr Version_t TLegendEntry = 1;
 
 constexpr Version_t TTree = 19;
 constexpr Version_t TBranch = 12;
