@@ -184,7 +184,7 @@ int main(int argc, char **argv) {
     }
     TFile *out = TFile::Open((out_dir + "/bias_study.root").c_str(), "RECREATE");
     if (!out) return 1;
-    gStyle->SetOptFit(1);
+    gStyle->SetOptFit(1111);
     const int n = static_cast<int>(biases.size());
     TGraphErrors *noise = new TGraphErrors(n);
     TGraphErrors *mpv = new TGraphErrors(n);
@@ -223,6 +223,13 @@ int main(int argc, char **argv) {
         canvas.Print((pdf + (g == sn ? ")" : "")).c_str());
         g->Write();
     }
+    // The first run's fit and the noise against the bias as pictures of their own.
+    canvas.Clear();
+    static_cast<TH1 *>(out->Get(Form("charge_%gV", biases[0])))->Draw();
+    canvas.SaveAs((out_dir + "/bias_study_fit.png").c_str());
+    canvas.Clear();
+    noise->Draw("ALP");
+    canvas.SaveAs((out_dir + "/bias_study_noise.png").c_str());
     out->Write();
     out->Close();
     delete out;
