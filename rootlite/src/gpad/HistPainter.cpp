@@ -87,7 +87,8 @@ Options parseOptions(const std::string &option, const TH1 &h) {
     opt.box = take(o, "BOX");
     opt.text = take(o, "TEXT");
     opt.bar = take(o, "BAR");
-    for (const char *w : {"FUNC", "GOFF", "PROF", "AXIS"})
+    // Words of drawings not made here, taken out so that their letters draw nothing else.
+    for (const char *w : {"FUNC", "GOFF", "PROF", "AXIS", "LEGO", "SURF", "CONT", "ARR", "SCAT", "LF2"})
         take(o, w);
     opt.errors = o.find('E') != std::string::npos;
     opt.markers = o.find('P') != std::string::npos;
