@@ -32,7 +32,8 @@ class TStyle {
     // The same with letters: "nemruoiskNEMRUOISK" (capitals: with errors).
     void SetOptStat(const char *stat);
     Int_t GetOptStat() const { return fOptStat; }
-    // From the right: p(robability) c(hi2/ndf) e(rrors) v(alues); 1 means 111.
+    // ROOT's pcev: from the right v(alues of the parameters), e(rrors), c(hi2/ndf),
+    // p(robability); 1 means 111.
     void SetOptFit(Int_t fit = 1);
     Int_t GetOptFit() const { return fOptFit; }
     void SetOptTitle(Int_t title = 1) { fOptTitle = title; }

@@ -3,7 +3,7 @@
 // here from ROOT's rules (5 % headroom for histograms and functions, a tenth of the points'
 // range around a graph), not taken from the painter.
 
-#include "PngImage.h"
+#include "Picture.h"
 #include "TCanvas.h"
 #include "TF1.h"
 #include "TGraph.h"
@@ -43,11 +43,16 @@ bool isBlue(unsigned c) { return b(c) > 110 && r(c) < 90 && g(c) < 90; } // 4 or
 bool isGreen(unsigned c) { return g(c) > 180 && r(c) < 110 && b(c) < 110; }
 bool isDark(unsigned c) { return r(c) < 100 && g(c) < 100 && b(c) < 100; }
 
+// The pixel at (x, y), white outside the picture.
+unsigned at(const Image &img, int x, int y) {
+    return x < 0 || y < 0 || x >= img.w() || y >= img.h() ? 0xffffffu : img.rgb(x, y);
+}
+
 // Whether a pixel within `d` of (x, y) satisfies `is`.
 bool near(const Image &img, double x, double y, bool (*is)(unsigned), int d = 1) {
     for (int dy = -d; dy <= d; ++dy)
         for (int dx = -d; dx <= d; ++dx)
-            if (is(img.rgb(static_cast<int>(x) + dx, static_cast<int>(y) + dy))) return true;
+            if (is(at(img, static_cast<int>(x) + dx, static_cast<int>(y) + dy))) return true;
     return false;
 }
 

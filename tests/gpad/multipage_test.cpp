@@ -5,6 +5,7 @@
 #include "TCanvas.h"
 #include "TH1.h"
 #include "TROOT.h"
+#include "Picture.h"
 #include "TempDir.h"
 
 #include <cairo.h>
@@ -47,7 +48,6 @@ std::string pdfinfo(const TempDir &dir, const std::string &pdf) {
 
 int leftovers(const std::string &dir) {
     int n = 0;
-    std::string out = dir;
     if (DIR *d = opendir(dir.c_str())) {
         while (dirent *e = readdir(d))
             n += std::strstr(e->d_name, ".part") != nullptr;
@@ -58,19 +58,14 @@ int leftovers(const std::string &dir) {
 
 // The drawn histogram's line, ROOT's colour 602, in the column at NDC x, anywhere in the frame.
 bool blueInColumn(const std::string &png, double u) {
-    cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
-    bool found = false;
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int x = static_cast<int>(u * w), stride = cairo_image_surface_get_stride(s);
-        const unsigned char *d = cairo_image_surface_get_data(s);
-        for (int y = static_cast<int>(0.1 * h); y < static_cast<int>(0.9 * h); ++y) {
-            const unsigned char *p = d + y * stride + 4 * x; // B G R A
-            found = found || (p[2] < 60 && p[1] < 60 && p[0] > 110);
-        }
+    const Image img(png);
+    if (!img.ok()) return false;
+    const int x = static_cast<int>(u * img.w());
+    for (int y = static_cast<int>(0.1 * img.h()); y < static_cast<int>(0.9 * img.h()); ++y) {
+        const unsigned c = img.rgb(x, y);
+        if (((c >> 16) & 0xff) < 60 && ((c >> 8) & 0xff) < 60 && (c & 0xff) > 110) return true;
     }
-    cairo_surface_destroy(s);
-    return found;
+    return false;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "TH2.h"
 #include "TProfile.h"
 #include "TROOT.h"
-#include "PngImage.h"
+#include "Picture.h"
 #include "TempDir.h"
 
 #include <cairo.h>
@@ -47,7 +47,6 @@ Rect framePixels(int k) {
     return {(p.x1 + 0.1 * w) * kW, (1 - (p.y1 + 0.1 * h)) * kH, (p.x1 + 0.9 * w) * kW,
             (1 - (p.y1 + 0.9 * h)) * kH};
 }
-
 
 bool dark(unsigned c) {
     return ((c >> 16) & 0xff) < 80 && ((c >> 8) & 0xff) < 80 && (c & 0xff) < 80;

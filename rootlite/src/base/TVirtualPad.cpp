@@ -20,6 +20,9 @@ TVirtualPad *&TVirtualPad::Pad() {
 void TObject::AppendPad(Option_t *option) {
     if (!gPad) gROOT->MakeDefCanvas();
     if (!gPad || !gPad->IsEditable()) return;
+    // As in ROOT: an object deleted while drawn leaves its pads, which would otherwise keep
+    // a dangling pointer to it.
+    SetBit(kMustCleanup);
     gPad->GetListOfPrimitives()->Add(this, option ? option : "");
     gPad->Modified();
 }

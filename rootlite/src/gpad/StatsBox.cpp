@@ -61,19 +61,20 @@ StatLines StatsOf(const TH1 &h, int optStat, int optFit) {
         if (digit(optStat, 5)) lines.push_back({"Overflow", format(sf, h.GetBinContent(h.GetNbinsX() + 1))});
     }
     if (digit(optStat, 6)) lines.push_back({"Integral", format(sf, h.Integral())});
-    // The last function fitted, as SetOptFit asks: values (v), errors (e), chi2/ndf (c), prob (p).
+    // The last function fitted, as SetOptFit's pcev asks: values (v, the units), errors (e),
+    // chi2/ndf (c), probability (p, the thousands).
     const TF1 *fit = nullptr;
     if (optFit && h.GetListOfFunctions())
         for (TObject *o : *h.GetListOfFunctions())
             if (o->InheritsFrom(TF1::Class())) fit = static_cast<const TF1 *>(o);
     if (fit) {
-        if (digit(optFit, 1))
+        if (digit(optFit, 2))
             lines.push_back({"#chi^{2} / ndf", format(ff, fit->GetChisquare()) + " / " + std::to_string(fit->GetNDF())});
-        if (digit(optFit, 0)) lines.push_back({"Prob", format(ff, fit->GetProb())});
-        if (digit(optFit, 3))
+        if (digit(optFit, 3)) lines.push_back({"Prob", format(ff, fit->GetProb())});
+        if (digit(optFit, 0))
             for (int i = 0; i < fit->GetNpar(); ++i) {
                 std::string v = format(ff, fit->GetParameter(i));
-                if (digit(optFit, 2)) v += " #pm " + format(ff, fit->GetParError(i));
+                if (digit(optFit, 1)) v += " #pm " + format(ff, fit->GetParError(i));
                 lines.push_back({fit->GetParName(i), v});
             }
     }

@@ -159,8 +159,9 @@ void TPad::RecursiveRemove(TObject *obj) {
     fPrimitives->RecursiveRemove(obj);
     fReadPrimitives.erase(std::remove(fReadPrimitives.begin(), fReadPrimitives.end(), obj),
                           fReadPrimitives.end());
+    // Sub-pads and what else points at objects (a legend's entries) forget it too.
     for (TObject *o : *fPrimitives)
-        if (o->InheritsFrom(TPad::Class())) o->RecursiveRemove(obj);
+        o->RecursiveRemove(obj);
     if (obj == fMother) fMother = nullptr;
 }
 

@@ -1,7 +1,7 @@
-#ifndef QUINDLE_TESTS_PNGIMAGE_H
-#define QUINDLE_TESTS_PNGIMAGE_H
+#ifndef QUINDLE_TESTS_GPAD_PICTURE_H
+#define QUINDLE_TESTS_GPAD_PICTURE_H
 
-// A PNG read back with cairo, its pixels as 0xRRGGBB.
+// A PNG read back with cairo, for looking at its pixels.
 
 #include <cairo.h>
 
@@ -17,9 +17,8 @@ struct Image {
     bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
     int w() const { return cairo_image_surface_get_width(s); }
     int h() const { return cairo_image_surface_get_height(s); }
-    // 0xRRGGBB of the pixel; white outside the picture
+    // 0xRRGGBB of the pixel
     unsigned rgb(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w() || y >= h()) return 0xffffff;
         const unsigned char *d = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         unsigned v;
