@@ -8,7 +8,9 @@
 #include "TF1.h"
 #include "TGraph.h"
 #include "TH1.h"
+#include "TFile.h"
 #include "TH2.h"
+#include "TLine.h"
 #include "TROOT.h"
 #include "TempDir.h"
 
@@ -165,6 +167,39 @@ TEST_F(DrawOptions, GraphsAloneHaveTheirFrameMarkersLinesAndCurves) {
         if (opt.find('L') != std::string::npos) EXPECT_TRUE(near(*img, mx, my, isBlue));
         if (opt == "AP") EXPECT_FALSE(near(*img, mx, my, isBlue, 3));
     }
+}
+
+// What is drawn in user coordinates after a graph (a line at y = 5) lands on the graph's
+// frame, and the pad's range is the graph's.
+TEST_F(DrawOptions, AGraphSetsThePadsRangeForWhatFollows) {
+    const double xs[] = {1, 2, 3, 4}, ys[] = {2, 8, 3, 6};
+    const Scale s{0.7, 4.3, 1.4, 8.6};
+    auto img = picture("graphline", [&] {
+        auto *gr = own(new TGraph(4, xs, ys));
+        gr->SetLineColor(4);
+        gr->Draw("AL");
+        auto *line = new TLine(1, 5, 4, 5); // the pad owns what it draws
+        line->SetLineColor(3);
+        line->Draw();
+    });
+    {
+        TFile out(dir.file("graph.root").c_str(), "RECREATE");
+        TCanvas c("gc", "gc", kW, kH);
+        auto *gr = own(new TGraph(4, xs, ys));
+        gr->Draw("AL");
+        c.Write();
+        out.Close();
+    }
+    TFile in(dir.file("graph.root").c_str());
+    auto *c = dynamic_cast<TCanvas *>(in.Get("gc"));
+    ASSERT_NE(c, nullptr);
+    // The pad's range as written: the frame's 1.4 ... 8.6 widened by the margins of 0.1.
+    EXPECT_NEAR(c->GetY1(), 1.4 - 7.2 * 0.1 / 0.8, 1e-5);
+    EXPECT_NEAR(c->GetY2(), 8.6 + 7.2 * 0.1 / 0.8, 1e-5);
+    EXPECT_NEAR(c->GetX1(), 0.7 - 3.6 * 0.1 / 0.8, 1e-5);
+    delete c;
+    for (double x : {1.5, 2.5, 3.5})
+        EXPECT_TRUE(near(*img, s.X(x), s.Y(5), isGreen)) << "x " << x;
 }
 
 // A function alone: ROOT's histogram of its 100 points (values at the bins' centres), from 0

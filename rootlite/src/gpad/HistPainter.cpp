@@ -675,6 +675,102 @@ void paintAxesOf(Painter &p, const TPad &pad, const PadBox &box, const Frame &f,
     if (gStyle->GetOptTitle()) paintTitleText(p, box, parts[0]);
 }
 
+// ROOT's graph frame: a tenth of the points' range more on each side, not below 0 for values
+// that are not, the fixed minimum and maximum where set.
+Frame graphFrame(const TPad &pad, const PadBox &box, const TGraph &g) {
+    Frame f = padFrame(pad, box);
+    const int n = g.GetN();
+    if (n <= 0) return f;
+    const double *gx = g.GetX(), *gy = g.GetY();
+    double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+    for (int i = 0; i < n; ++i) {
+        const double ey = std::max(0.0, g.GetErrorY(i)), ex = std::max(0.0, g.GetErrorX(i));
+        ylo = std::min(ylo, gy[i] - ey);
+        yhi = std::max(yhi, gy[i] + ey);
+        xlo = std::min(xlo, gx[i] - ex);
+        xhi = std::max(xhi, gx[i] + ex);
+    }
+    if (xhi == xlo) xhi += 1;
+    if (yhi == ylo) yhi += 1;
+    const double dx = 0.1 * (xhi - xlo), dy = 0.1 * (yhi - ylo);
+    f.xmin = xlo - dx;
+    f.xmax = xhi + dx;
+    f.ymin = ylo - dy;
+    f.ymax = yhi + dy;
+    if (f.ymin < 0 && ylo >= 0) f.ymin = 0;
+    if (f.ymax > 0 && yhi <= 0) f.ymax = 0;
+    if (g.GetMinimum() != -1111) f.ymin = g.GetMinimum();
+    if (g.GetMaximum() != -1111) f.ymax = g.GetMaximum();
+    f.logx = pad.GetLogx() && f.xmin > 0;
+    if (pad.GetLogy()) {
+        if (f.ymin <= 0) f.ymin = ylo > 0 ? ylo / 2 : 0.001 * f.ymax;
+        f.logy = f.ymin > 0 && f.ymax > f.ymin;
+    }
+    return f;
+}
+
+// Drawn alone, ROOT draws a function as a histogram of its Npx points: that histogram's frame.
+Frame functionFrame(const TPad &pad, const PadBox &box, const TF1 &fn) {
+    Frame f = padFrame(pad, box);
+    f.xmin = fn.GetXmin();
+    f.xmax = fn.GetXmax();
+    if (!(f.xmax > f.xmin)) f.xmax = f.xmin + 1;
+    const int npx = std::max(2, fn.GetNpx());
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i < npx; ++i) {
+        const double v = fn.Eval(f.xmin + (i + 0.5) * (f.xmax - f.xmin) / npx);
+        if (!std::isfinite(v) || (pad.GetLogy() && v <= 0)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo > hi) lo = hi = 0;
+    f.logx = pad.GetLogx() && f.xmin > 0;
+    f.logy = pad.GetLogy() != 0;
+    const auto r = RangeOfExtremes(lo, hi, fn.GetMinimumStored(), fn.GetMaximumStored(), f.logy);
+    f.ymin = r.first;
+    f.ymax = r.second;
+    if (!(f.ymax > f.ymin)) f.ymax = f.ymin + 1;
+    return f;
+}
+
+bool upperHas(const std::string &option, char c) {
+    for (char o : option)
+        if (std::toupper(static_cast<unsigned char>(o)) == c) return true;
+    return false;
+}
+
+bool isSame(const std::string &option) {
+    std::string o;
+    for (char c : option)
+        o += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return o.find("SAME") != std::string::npos;
+}
+
+} // namespace
+
+bool FirstFrame(const TPad &pad, const PadBox &box, Frame &frame) {
+    TList *prims = pad.GetListOfPrimitives();
+    Int_t idx = 0;
+    for (TObject *o : *prims) {
+        const std::string opt = prims->GetOption(idx++);
+        if (o->InheritsFrom(TH1::Class())) {
+            frame = HistogramFrame(pad, box, static_cast<const TH1 &>(*o), opt);
+            return true;
+        }
+        if (o->InheritsFrom(TGraph::Class()) && upperHas(opt, 'A')) {
+            frame = graphFrame(pad, box, static_cast<const TGraph &>(*o));
+            return true;
+        }
+        if (o->InheritsFrom(TF1::Class()) && !isSame(opt)) {
+            frame = functionFrame(pad, box, static_cast<const TF1 &>(*o));
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 } // namespace
 
 void PaintGraph(Painter &p, const TPad &pad, const PadBox &box, const TGraph &g,
@@ -695,38 +791,17 @@ void PaintGraph(Painter &p, const TPad &pad, const PadBox &box, const TGraph &g,
     const double *gx = g.GetX(), *gy = g.GetY();
     Frame f;
     if (axes || !shared.set) {
-        f = padFrame(pad, box);
-        double xlo = *std::min_element(gx, gx + n), xhi = *std::max_element(gx, gx + n);
-        double ylo = 1e300, yhi = -1e300;
-        for (int i = 0; i < n; ++i) {
-            const double ey = std::max(0.0, g.GetErrorY(i)), ex = std::max(0.0, g.GetErrorX(i));
-            ylo = std::min(ylo, gy[i] - ey);
-            yhi = std::max(yhi, gy[i] + ey);
-            xlo = std::min(xlo, gx[i] - ex);
-            xhi = std::max(xhi, gx[i] + ex);
-        }
-        if (xhi == xlo) xhi += 1;
-        if (yhi == ylo) yhi += 1;
-        // ROOT's graph frame: a tenth of the range more on each side, not below 0 for values
-        // that are not, the fixed minimum and maximum where set.
-        const double dx = 0.1 * (xhi - xlo), dy = 0.1 * (yhi - ylo);
-        f.xmin = xlo - dx;
-        f.xmax = xhi + dx;
-        f.ymin = ylo - dy;
-        f.ymax = yhi + dy;
-        if (f.ymin < 0 && ylo >= 0) f.ymin = 0;
-        if (f.ymax > 0 && yhi <= 0) f.ymax = 0;
-        if (g.GetMinimum() != -1111) f.ymin = g.GetMinimum();
-        if (g.GetMaximum() != -1111) f.ymax = g.GetMaximum();
-        f.logx = pad.GetLogx() && f.xmin > 0;
-        if (pad.GetLogy()) {
-            if (f.ymin <= 0) f.ymin = ylo > 0 ? ylo / 2 : 0.001 * f.ymax;
-            f.logy = f.ymin > 0 && f.ymax > f.ymin;
-        }
-        if (!axes && !shared.set) { // no frame yet: the pad's own range
-            f.xmin = f.ymin = 0;
-            f.xmax = f.ymax = 1;
-            f.logx = f.logy = false;
+        f = graphFrame(pad, box, g);
+        if (!axes && !shared.set) { // no frame yet: the pad's own range over all of it
+            f = Frame();
+            f.x1 = box.x;
+            f.x2 = box.x + box.w;
+            f.y1 = box.y + box.h;
+            f.y2 = box.y;
+            f.xmin = pad.GetX1();
+            f.xmax = pad.GetX2() > pad.GetX1() ? pad.GetX2() : pad.GetX1() + 1;
+            f.ymin = pad.GetY1();
+            f.ymax = pad.GetY2() > pad.GetY1() ? pad.GetY2() : pad.GetY1() + 1;
         }
         shared.set = true;
         shared.frame = f;
@@ -781,27 +856,7 @@ void PaintFunction(Painter &p, const TPad &pad, const PadBox &box, const TF1 &fn
     if (same) {
         f = shared.frame;
     } else {
-        // Drawn alone, ROOT draws the function as a histogram of its Npx points: that
-        // histogram's frame, range and title.
-        f = padFrame(pad, box);
-        f.xmin = fn.GetXmin();
-        f.xmax = fn.GetXmax();
-        if (!(f.xmax > f.xmin)) f.xmax = f.xmin + 1;
-        const int npx = std::max(2, fn.GetNpx());
-        double lo = 1e300, hi = -1e300;
-        for (int i = 0; i < npx; ++i) {
-            const double v = fn.Eval(f.xmin + (i + 0.5) * (f.xmax - f.xmin) / npx);
-            if (!std::isfinite(v) || (pad.GetLogy() && v <= 0)) continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        if (lo > hi) lo = hi = 0;
-        f.logx = pad.GetLogx() && f.xmin > 0;
-        f.logy = pad.GetLogy() != 0;
-        const auto r = RangeOfExtremes(lo, hi, fn.GetMinimumStored(), fn.GetMaximumStored(), f.logy);
-        f.ymin = r.first;
-        f.ymax = r.second;
-        if (!(f.ymax > f.ymin)) f.ymax = f.ymin + 1;
+        f = functionFrame(pad, box, fn);
         shared.set = true;
         shared.frame = f;
         p.FillRect(f.x1, f.y1, f.x2, f.y2, ColorOf(0));

@@ -54,6 +54,10 @@ struct PadFrame {
     Frame frame;
 };
 
+// The frame the first drawing of `pad` that makes one sets up (a histogram, a graph drawn
+// with "A", a function drawn alone); false when none does.
+bool FirstFrame(const TPad &pad, const PadBox &box, Frame &frame);
+
 // Paints histogram `h` drawn with `option` on `pad`, whose device box is `box`.
 void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h,
                     const std::string &option);
