@@ -1,9 +1,9 @@
 #!/bin/sh
-# bias_study_check.sh ORVGEN BIAS_STUDY ROOTINSPECT: a bias scan of four generated detectors
+# bias_study_check.sh ORVGEN BIAS_STUDY ROOTINSPECT [NODE JSROOT_MAIN SCRIPT]: a bias scan of four generated detectors
 # (pedestal and source run at 50, 100, 200 and 300 V), run through the worked example, and its
-# results held against the generator's truth.
+# results held against the generator's truth; with Node.js and JSROOT, JSROOT reads them back.
 set -eu
-orvgen=$1; study=$2; rootinspect=$3
+orvgen=$1; study=$2; rootinspect=$3; node=${4:-}; jsroot=${5:-}; script=${6:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -58,5 +58,12 @@ done
 head -c 5 "$tmp/bias_study.pdf" | grep -q '%PDF-'
 if command -v pdfinfo > /dev/null 2>&1; then
     pdfinfo "$tmp/bias_study.pdf" | grep -Eq '^Pages: +7$' || { pdfinfo "$tmp/bias_study.pdf"; exit 1; }
+fi
+if [ -n "$node" ] && [ -x "$node" ] && [ -f "$jsroot" ]; then
+    JSROOT_MAIN=$jsroot "$node" "$script" "$tmp/bias_study.root" "$tmp/results.txt"
+elif [ -n "${QUINDLE_REQUIRE_JSROOT:-}" ]; then
+    echo "Node.js or JSROOT missing"; exit 1
+else
+    echo "Node.js or JSROOT missing: JSROOT's reading not checked"
 fi
 echo "the bias study agrees with the generator's truth"
