@@ -447,3 +447,30 @@ TEST_F(Annotations, ADeletedObjectLeavesItsPadAndLegend) {
     Image img(save(c, "gone.png"));
     EXPECT_TRUE(img.ok());
 }
+
+// An entry copies its object's line, fill and marker attributes; a null label takes the
+// object's title and an empty one stays empty, as ROOT's TLegendEntry does.
+TEST_F(Annotations, LegendEntriesTakeTheObjectsAttributes) {
+    TH1D h("entryh", "Entry title", 10, 0, 10);
+    h.SetLineColor(6);
+    h.SetFillColor(7);
+    h.SetMarkerStyle(24);
+    TLegend leg(0.1, 0.1, 0.3, 0.3);
+    TLegendEntry *empty = leg.AddEntry(&h);
+    TLegendEntry *titled = leg.AddEntry(&h, nullptr, "l");
+    TLegendEntry *none = leg.AddEntry(static_cast<TObject *>(nullptr), "none", "f");
+    EXPECT_STREQ(empty->GetLabel(), "");
+    EXPECT_STREQ(empty->GetOption(), "lpf");
+    EXPECT_STREQ(titled->GetLabel(), "Entry title");
+    EXPECT_EQ(titled->GetLineColor(), 6);
+    EXPECT_EQ(titled->GetFillColor(), 7);
+    EXPECT_EQ(titled->GetMarkerStyle(), 24);
+    EXPECT_EQ(none->GetFillStyle(), 0);
+    EXPECT_EQ(none->GetMarkerStyle(), 21);
+    EXPECT_EQ(leg.GetNRows(), 3);
+    leg.SetNColumns(2);
+    EXPECT_EQ(leg.GetNRows(), 2);
+    leg.SetHeader("Header");
+    EXPECT_STREQ(leg.GetHeader(), "Header");
+    EXPECT_EQ(leg.GetListOfPrimitives()->GetSize(), 4);
+}

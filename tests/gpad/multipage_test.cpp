@@ -18,6 +18,9 @@
 #include <sstream>
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,4 +180,32 @@ TEST_F(MultiPage, AProgramEndingBeforeTheCloseLeavesNoHalfDocument) {
     EXPECT_FALSE(exists(pdf));
     EXPECT_EQ(leftovers(dir.path()), 0);
     EXPECT_NE(slurp(err).find("was not closed"), std::string::npos) << slurp(err);
+}
+
+// A document that cannot be written whole (a full disk: a file-size limit of 2 kB, SIGXFSZ
+// ignored, so writes fail with EFBIG) says so and leaves the earlier file under its name.
+TEST_F(MultiPage, AFailedDocumentKeepsTheEarlierFile) {
+    const std::string pdf = dir.file("full.pdf");
+    { std::ofstream(pdf) << "earlier"; }
+    TCanvas c("full", "", 700, 500);
+    TH1D h("hfull", "A title", 100, 0, 100);
+    for (int b = 1; b <= 100; ++b)
+        h.SetBinContent(b, b % 17);
+    h.Draw();
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 2048;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    testing::internal::CaptureStderr();
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (const char *mark : {"(", "", "", ")"})
+        c.Print((pdf + mark).c_str());
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error in <TPad::Print>: cannot write " + pdf), std::string::npos) << err;
+    EXPECT_EQ(err.find("has been closed"), std::string::npos) << err;
+    EXPECT_EQ(slurp(pdf), "earlier");
+    EXPECT_EQ(leftovers(dir.path()), 0);
 }

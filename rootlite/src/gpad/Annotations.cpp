@@ -196,10 +196,11 @@ TLatex *TLatex::DrawLatexNDC(Double_t x, Double_t y, const char *text) {
 
 // --- TLegend -----------------------------------------------------------------------------------
 
+// A null label takes the object's title; an empty one stays empty, as in ROOT.
 TLegendEntry::TLegendEntry(const TObject *obj, const char *label, Option_t *option)
-    : TAttText(0, 0, 0, 0, 0), fObject(const_cast<TObject *>(obj)),
+    : TAttText(0, 0, 0, 0, 0), TAttLine(1, 1, 1), TAttFill(0, 0), TAttMarker(1, 21, 1),
       fLabel(label ? label : obj ? obj->GetTitle() : ""), fOption(option ? option : "lpf") {
-    SetObject(const_cast<TObject *>(obj));
+    if (obj) SetObject(const_cast<TObject *>(obj));
 }
 
 void TLegendEntry::SetObject(TObject *obj) {
@@ -228,7 +229,7 @@ TLegend::~TLegend() {
 }
 
 TLegendEntry *TLegend::AddEntry(const TObject *obj, const char *label, Option_t *option) {
-    auto *e = new TLegendEntry(obj, label && *label ? label : obj ? obj->GetTitle() : "", option);
+    auto *e = new TLegendEntry(obj, label, option);
     fPrimitives->Add(e);
     return e;
 }

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace rootlite {
@@ -46,6 +47,9 @@ cairo_status_t writeDocument(void *closure, const unsigned char *data, unsigned 
 // The open documents; any left at the end of the program are removed, not completed.
 struct OpenDocuments {
     std::map<std::string, std::unique_ptr<Document>> docs;
+    // Documents whose writing failed before their ")": their later pages are refused, so that
+    // they do not become documents of their own.
+    std::set<std::string> failed;
     ~OpenDocuments() {
         for (auto &d : docs) {
             Error("TPad::Print", "%s was not closed with \"%s)\": removed, not written",
@@ -122,7 +126,7 @@ char PageMarker(const std::string &filename, std::string &document) {
 }
 
 bool DocumentOpen(const std::string &document) {
-    return openDocuments().docs.count(document) != 0;
+    return openDocuments().docs.count(document) != 0 || openDocuments().failed.count(document) != 0;
 }
 
 bool PrintPage(const TPad &pad, const std::string &document, char marker) {
@@ -133,6 +137,16 @@ bool PrintPage(const TPad &pad, const std::string &document, char marker) {
         return false;
     }
     auto &docs = openDocuments().docs;
+    auto &failed = openDocuments().failed;
+    if (failed.count(document)) {
+        if (marker == '(' || marker == '[') {
+            failed.erase(document);
+        } else {
+            Error("TPad::Print", "%s was not written: an earlier page of it could not be", document.c_str());
+            if (marker == ')' || marker == ']') failed.erase(document);
+            return false;
+        }
+    }
     auto it = docs.find(document);
     if (marker == '(' || marker == '[') {
         if (it != docs.end()) {
@@ -142,8 +156,10 @@ bool PrintPage(const TPad &pad, const std::string &document, char marker) {
         int w = 0, h = 0;
         PadPixels(pad, w, h);
         std::unique_ptr<Document> doc = open(document, ext, w, h);
-        if (!doc) return false;
-        if (marker == '(' && !addPage(*doc, pad)) return false;
+        if (!doc || (marker == '(' && !addPage(*doc, pad))) {
+            failed.insert(document);
+            return false;
+        }
         docs.emplace(document, std::move(doc));
         return true;
     }
@@ -165,7 +181,10 @@ bool PrintPage(const TPad &pad, const std::string &document, char marker) {
     }
     Document &d = doc ? *doc : *it->second;
     if (marker != ']' && !addPage(d, pad)) {
-        if (!doc) docs.erase(it);
+        if (!doc) {
+            docs.erase(it);
+            failed.insert(document);
+        }
         return false;
     }
     return doc ? close(*doc) : true;

@@ -6,7 +6,8 @@
 // last page and closes it; "file.pdf[" and "file.pdf]" open and close without a page. The
 // document is written beside its final name and takes that name only when it is closed; one
 // never closed (the program ended first) is removed, with an error, and leaves the final name
-// as it was.
+// as it was. Once a page cannot be written, the document's later pages are refused (with an
+// error each) up to its ")", rather than written as documents of their own.
 
 #include <string>
 
@@ -23,7 +24,7 @@ char PageMarker(const std::string &filename, std::string &document);
 // marker does not fit (a page of a format that has one page only).
 bool PrintPage(const TPad &pad, const std::string &document, char marker);
 
-// Whether a document of that name is open.
+// Whether a document of that name is open (or failed and not yet closed).
 bool DocumentOpen(const std::string &document);
 
 } // namespace gpad
