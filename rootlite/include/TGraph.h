@@ -41,6 +41,9 @@ class TGraph : public TNamed, public TAttLine, public TAttFill, public TAttMarke
     Double_t GetMaximum() const { return fMaximum; }
     TList *GetListOfFunctions() const { return fFunctions; }
     void Print(Option_t *option = "") const override;
+    // Options as ROOT's: "A" clears the pad and draws axes, "*" is "P" with star markers, no
+    // option at all is "ALP" on a pad with nothing drawn yet.
+    void Draw(Option_t *option = "") override;
 
   protected:
     // Grows the arrays to hold n points (new points are 0).

@@ -130,6 +130,11 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
 
     // Whether the statistics box is drawn (the kNoStats bit).
     virtual void SetStats(Bool_t stats = kTRUE) { SetBit(kNoStats, !stats); }
+    // Option BAR's bars: width and offset as fractions of a bin, kept in thousandths.
+    virtual void SetBarWidth(Float_t width = 0.5) { fBarWidth = static_cast<Short_t>(1000 * width); }
+    virtual void SetBarOffset(Float_t offset = 0.25) { fBarOffset = static_cast<Short_t>(1000 * offset); }
+    Float_t GetBarWidth() const { return 0.001f * fBarWidth; }
+    Float_t GetBarOffset() const { return 0.001f * fBarOffset; }
     void SetOption(Option_t *option = " ") { fOption = option; }
     Option_t *GetOption() const { return fOption.Data(); }
     // Fits a function of ROOT's list of functions (fname) or f1 to the bin contents with ROOT's

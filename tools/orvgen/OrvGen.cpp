@@ -7,6 +7,11 @@
 #include <iostream>
 
 namespace orvgen {
+
+double NoiseAtBias(double bias) {
+    return 0.5 + bias / 300.0;
+}
+
 namespace {
 
 // xoshiro256** seeded through splitmix64: the same stream on every platform.
@@ -169,7 +174,9 @@ std::string build_header_text(const Config &cfg) {
         long long n = cfg.run_par[4] != 0 ? cfg.run_par[4] : cfg.events;
         text += std::to_string(n) + ";";
     }
-    text += "Orvella run;sensor SSD-07;bias 150 V";
+    char bias[32];
+    std::snprintf(bias, sizeof bias, "%g", cfg.bias);
+    text += std::string("Orvella run;sensor SSD-07;bias ") + bias + " V";
     return text;
 }
 
@@ -182,6 +189,8 @@ class Generator {
             _truth.ped[c] =
                 cfg.ped_mean + cfg.ped_spread * g[static_cast<std::uint32_t>(_rng.next())];
             _truth.noise[c] = cfg.noise_min + (cfg.noise_max - cfg.noise_min) * _rng.uniform();
+            // Left alone at 150 V, so that the default runs keep every byte.
+            if (cfg.bias != 150.0) _truth.noise[c] *= NoiseAtBias(cfg.bias);
         }
         if (cfg.high_adc && cfg.hot_channel >= 0 && cfg.hot_channel < kNChan) {
             _truth.kind[cfg.hot_channel] = ChannelKind::Hot;

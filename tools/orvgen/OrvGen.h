@@ -47,6 +47,9 @@ struct Config {
     int n_dead = 2;
     int n_noisy = 2;
     double noisy_noise = 30.0;
+    // Bias voltage, in the header text ("bias 150 V"); each normal channel's noise grows with
+    // it, by the factor NoiseAtBias(bias) (1 at 150 V).
+    double bias = 150.0;
     bool high_adc = false; // a hot channel far above 1023 and no 10-bit ceiling
     int hot_channel = 100;
     double hot_ped = 1800.0;
@@ -72,6 +75,9 @@ struct Config {
     int junk_bytes = 4;         // a length that is not a multiple of 4 misaligns the scan
     bool truncate_last = false; // the last event cut short (its second half missing)
 };
+
+// The noise of a channel at `bias` volts relative to its noise at 150 V: 0.5 + bias / 300.
+double NoiseAtBias(double bias);
 
 struct ClusterTruth {
     int center;    // strip with the largest share of the charge

@@ -23,6 +23,9 @@ void usage() {
               << std::endl;
     std::cout << "  --polarity P        1 or -1 (default 1)" << std::endl;
     std::cout << "  --cluster-rate R    mean clusters per event (default 0.8)" << std::endl;
+    std::cout << "  --bias V            bias voltage in the header text (default 150); the"
+              << std::endl;
+    std::cout << "                      noise grows with it, x (0.5 + V / 300)" << std::endl;
     std::cout << "  --high-adc          a channel far above 1023, no 10-bit ceiling" << std::endl;
     std::cout << "  --no-run-blocks     no new file, start of run and end of run blocks"
               << std::endl;
@@ -120,6 +123,13 @@ int main(int argc, char **argv) {
                 return 2;
             }
             cfg.cluster_rate = d;
+            ++i;
+        } else if (a == "--bias") {
+            if (!has_value || !to_double(argv[i + 1], d) || d < 0 || d > 1000) {
+                std::cout << "Error! --bias needs a number of volts from 0 to 1000" << std::endl;
+                return 2;
+            }
+            cfg.bias = d;
             ++i;
         } else if (a == "--header" && has_value)
             cfg.header_text = argv[++i];

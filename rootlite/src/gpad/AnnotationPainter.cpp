@@ -38,15 +38,7 @@ struct Coords {
 Coords coordsOf(const TPad &pad, const PadBox &box) {
     Coords c;
     c.box = box;
-    TList *prims = pad.GetListOfPrimitives();
-    Int_t idx = 0;
-    for (TObject *o : *prims) {
-        const char *opt = prims->GetOption(idx++);
-        if (!o->InheritsFrom(TH1::Class())) continue;
-        c.frame = HistogramFrame(pad, box, *static_cast<TH1 *>(o), opt);
-        c.haveFrame = true;
-        break;
-    }
+    c.haveFrame = FirstFrame(pad, box, c.frame);
     if (!c.haveFrame) {
         c.px1 = pad.GetX1();
         c.py1 = pad.GetY1();

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class TF1;
+class TGraph;
 class TH1;
 class TObject;
 class TPad;
@@ -34,6 +36,10 @@ struct Frame {
 // these are drawn), 5 % more above and below unless the minimum stays at 0, and the fixed
 // minimum and maximum where they were set.
 std::pair<double, double> HistogramRange(const TH1 &h, bool withErrors, bool logy);
+// The same from the smallest and largest value shown and the fixed minimum and maximum
+// (-1111 where not set).
+std::pair<double, double> RangeOfExtremes(double ymin, double ymax, double minimum,
+                                          double maximum, bool logy);
 
 // The axes' range of histogram `h` drawn with `option` in `pad` (logarithmic axes where the
 // pad asks for them and the range allows).
@@ -41,9 +47,31 @@ Frame HistogramFrame(const TPad &pad, const TH1 &h, const std::string &option);
 // The same with the frame's corners on the device, for the pad's box `box`.
 Frame HistogramFrame(const TPad &pad, const PadBox &box, const TH1 &h, const std::string &option);
 
+// What the drawings of one pad share: the frame the first of them set up, whose scale
+// drawings with option "same" (and graphs without "A") use.
+struct PadFrame {
+    bool set = false;
+    Frame frame;
+};
+
+// The frame the first drawing of `pad` that makes one sets up (a histogram, a graph drawn
+// with "A", a function drawn alone); false when none does.
+bool FirstFrame(const TPad &pad, const PadBox &box, Frame &frame);
+
 // Paints histogram `h` drawn with `option` on `pad`, whose device box is `box`.
 void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h,
                     const std::string &option);
+void PaintHistogram(Painter &p, const TPad &pad, const PadBox &box, const TH1 &h,
+                    const std::string &option, PadFrame &shared);
+// A graph with ROOT's options: A (frame and axes, a tenth of the points' range around them),
+// P and * (markers), L (lines), C (a smooth curve), B (bars), F (filled); error bars where the
+// graph has them.
+void PaintGraph(Painter &p, const TPad &pad, const PadBox &box, const TGraph &g,
+                const std::string &option, PadFrame &shared);
+// A function drawn alone (its own frame, axes and title, as ROOT's histogram of its points),
+// or with "same" on the frame there is.
+void PaintFunction(Painter &p, const TPad &pad, const PadBox &box, const TF1 &f,
+                   const std::string &option, PadFrame &shared);
 
 // A function's curve as points in user coordinates, with its line attributes.
 struct Curve {

@@ -3,6 +3,8 @@
 #include "TCanvas.h"
 #include "TCollection.h"
 #include "TError.h"
+#include "TF1.h"
+#include "TGraph.h"
 #include "TH1.h"
 #include "TPad.h"
 #include "base/ReplacingFile.h"
@@ -35,6 +37,7 @@ void paintPrimitives(Painter &p, const TPad &pad, const PadBox &box) {
     if (pad.GetFillStyle() != 0) p.FillRect(box.x, box.y, box.x + box.w, box.y + box.h, ColorOf(pad.GetFillColor()));
     TList *prims = pad.GetListOfPrimitives();
     Int_t idx = 0;
+    PadFrame frame;
     for (TObject *o : *prims) {
         const std::string option = prims->GetOption(idx++);
         if (o->InheritsFrom(TPad::Class())) {
@@ -44,7 +47,11 @@ void paintPrimitives(Painter &p, const TPad &pad, const PadBox &box) {
             paintPrimitives(p, sub, b);
             p.Unclip();
         } else if (o->InheritsFrom(TH1::Class())) {
-            PaintHistogram(p, pad, box, static_cast<const TH1 &>(*o), option);
+            PaintHistogram(p, pad, box, static_cast<const TH1 &>(*o), option, frame);
+        } else if (o->InheritsFrom(TGraph::Class())) {
+            PaintGraph(p, pad, box, static_cast<const TGraph &>(*o), option, frame);
+        } else if (o->InheritsFrom(TF1::Class())) {
+            PaintFunction(p, pad, box, static_cast<const TF1 &>(*o), option, frame);
         } else {
             PaintAnnotation(p, pad, box, *o);
         }

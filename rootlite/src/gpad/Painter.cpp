@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace rootlite {
@@ -99,6 +101,102 @@ void Painter::StrokeRect(double x1, double y1, double x2, double y2, int color, 
     const double t = std::floor(std::min(y1, y2)) + 0.5, b = std::floor(std::max(y1, y2)) + 0.5;
     cairo_rectangle(fCr, l, t, r - l, b - t);
     cairo_stroke(fCr);
+}
+
+void Painter::Marker(double x, double y, int style, double size, int color) {
+    SetColor(color);
+    cairo_t *cr = fCr;
+    // Dots keep their pixel size whatever the marker size.
+    if (style == 1 || style == 6 || style == 7) {
+        const double d = style == 1 ? 1 : style == 6 ? 2 : 3;
+        cairo_rectangle(cr, std::floor(x - d / 2 + 0.5), std::floor(y - d / 2 + 0.5), d, d);
+        cairo_fill(cr);
+        return;
+    }
+    const double r = 4 * (size > 0 ? size : 1);
+    auto polygon = [&](std::initializer_list<std::pair<double, double>> pts, bool fill) {
+        bool first = true;
+        for (const auto &q : pts) {
+            if (first)
+                cairo_move_to(cr, x + q.first * r, y - q.second * r);
+            else
+                cairo_line_to(cr, x + q.first * r, y - q.second * r);
+            first = false;
+        }
+        cairo_close_path(cr);
+        cairo_set_line_width(cr, 1);
+        if (fill)
+            cairo_fill(cr);
+        else
+            cairo_stroke(cr);
+    };
+    auto lines = [&](std::initializer_list<std::pair<double, double>> pts) {
+        cairo_set_line_width(cr, 1);
+        const std::pair<double, double> *prev = nullptr;
+        int k = 0;
+        for (const auto &q : pts) {
+            if (k++ % 2) {
+                cairo_move_to(cr, x + prev->first * r, y - prev->second * r);
+                cairo_line_to(cr, x + q.first * r, y - q.second * r);
+            }
+            prev = &q;
+        }
+        cairo_stroke(cr);
+    };
+    const double s = std::sqrt(0.5);
+    switch (style) {
+    case 2: lines({{-1, 0}, {1, 0}, {0, -1}, {0, 1}}); break;
+    case 3: lines({{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-s, -s}, {s, s}, {-s, s}, {s, -s}}); break;
+    case 5: lines({{-s, -s}, {s, s}, {-s, s}, {s, -s}}); break;
+    case 4:
+    case 24:
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        break;
+    case 21: polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, true); break;
+    case 25: polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, false); break;
+    case 22: polygon({{-1, -1}, {1, -1}, {0, 1}}, true); break;
+    case 26: polygon({{-1, -1}, {1, -1}, {0, 1}}, false); break;
+    case 23: polygon({{-1, 1}, {1, 1}, {0, -1}}, true); break;
+    case 32: polygon({{-1, 1}, {1, 1}, {0, -1}}, false); break;
+    case 27: polygon({{0, -1}, {0.6, 0}, {0, 1}, {-0.6, 0}}, false); break;
+    case 33: polygon({{0, -1}, {0.6, 0}, {0, 1}, {-0.6, 0}}, true); break;
+    case 28:
+    case 34: {
+        const double a = 1.0 / 3;
+        polygon({{-a, 1}, {a, 1}, {a, a}, {1, a}, {1, -a}, {a, -a}, {a, -1}, {-a, -1}, {-a, -a},
+                 {-1, -a}, {-1, a}, {-a, a}},
+                style == 34);
+        break;
+    }
+    case 29:
+    case 30: {
+        // Five points, the inner corners at 0.38 of the radius.
+        cairo_new_path(cr);
+        for (int k = 0; k < 10; ++k) {
+            const double a = M_PI / 2 + k * M_PI / 5, q = k % 2 ? 0.38 : 1;
+            const double px = x + q * r * std::cos(a), py = y - q * r * std::sin(a);
+            if (k == 0)
+                cairo_move_to(cr, px, py);
+            else
+                cairo_line_to(cr, px, py);
+        }
+        cairo_close_path(cr);
+        cairo_set_line_width(cr, 1);
+        if (style == 29)
+            cairo_fill(cr);
+        else
+            cairo_stroke(cr);
+        break;
+    }
+    default: // 8, 20 and styles not listed: a full circle
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+    }
 }
 
 void Painter::Clip(double x1, double y1, double x2, double y2) {

@@ -42,6 +42,10 @@ class Painter {
     void Line(double x1, double y1, double x2, double y2, int color, double width = 1);
     void FillRect(double x1, double y1, double x2, double y2, const RGB &c);
     void StrokeRect(double x1, double y1, double x2, double y2, int color, double width = 1);
+    // ROOT's marker `style` (1 dot, 2 plus, 3 star, 4/24 open circle, 5 cross, 6/7 small and
+    // medium dots, 8/20 full circle, 21/25 full/open square, 22/26 triangle up, 23/32 down,
+    // 27/33 diamond, 28/34 cross, 29/30 star) centred at (x, y); size 1 is 8 pixels across.
+    void Marker(double x, double y, int style, double size, int color);
     void Clip(double x1, double y1, double x2, double y2);
     void Unclip();
 

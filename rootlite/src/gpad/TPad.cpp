@@ -296,19 +296,15 @@ void TPad::UpdateGeometry() const {
     }
     fXUpNDC = fXlowNDC + fWNDC;
     fYUpNDC = fYlowNDC + fHNDC;
-    // The first histogram drawn sets the range, as painting it does in ROOT.
-    Int_t idx = 0;
-    for (TObject *o : *fPrimitives) {
-        const char *opt = fPrimitives->GetOption(idx++);
-        if (!o->InheritsFrom(TH1::Class())) continue;
-        const rootlite::gpad::Frame f = rootlite::gpad::HistogramFrame(*this, *static_cast<TH1 *>(o), opt);
+    // The first histogram, graph or function drawn sets the range, as painting it does in ROOT.
+    rootlite::gpad::Frame f;
+    if (rootlite::gpad::FirstFrame(*this, rootlite::gpad::PadBox(), f)) {
         const double xmin = f.logx ? std::log10(f.xmin) : f.xmin, xmax = f.logx ? std::log10(f.xmax) : f.xmax;
         const double ymin = f.logy ? std::log10(f.ymin) : f.ymin, ymax = f.logy ? std::log10(f.ymax) : f.ymax;
         double r[4];
         frameRange(*this, xmin, ymin, xmax, ymax, r);
         fX1 = r[0], fY1 = r[1], fX2 = r[2], fY2 = r[3];
         fUxmin = xmin, fUymin = ymin, fUxmax = xmax, fUymax = ymax;
-        break;
     }
     // ROOT's conversion coefficients (TPad::ResizePad), rounding half a pixel's 1e-4.
     const double ww = fCanvas ? fCanvas->GetWw() : 700, wh = fCanvas ? fCanvas->GetWh() : 500;

@@ -2,11 +2,15 @@
 
 #include "TCollection.h"
 #include "TGraphErrors.h"
+#include "TList.h"
+#include "TVirtualPad.h"
 
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 // A copy of n values grown to size, the rest zero.
@@ -143,4 +147,14 @@ void TGraphErrors::Print(Option_t *) const {
         std::printf("x[%d]=%g, y[%d]=%g, ex[%d]=%g, ey[%d]=%g\n", i, fX[i], i, fY[i], i, fEX[i], i,
                     fEY[i]);
     std::fflush(stdout);
+}
+
+void TGraph::Draw(Option_t *option) {
+    std::string opt;
+    for (const char *c = option ? option : ""; *c; ++c)
+        opt += *c == '*' ? 'p' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (option && std::strchr(option, '*')) SetMarkerStyle(3);
+    if (opt.empty() && (!gPad || gPad->GetListOfPrimitives()->GetSize() == 0)) opt = "alp";
+    if (gPad && opt.find('a') != std::string::npos) gPad->Clear();
+    AppendPad(opt.c_str());
 }
