@@ -130,7 +130,8 @@ std::string result_text(const Run &r, const std::string &campaign_id) {
     o << "campaign\t" << escape(campaign_id) << "\nrun\t" << escape(r.path) << "\noutput\t"
       << escape(r.output) << "\nstatus\t" << status_name(r.status) << "\nreason\t"
       << escape(r.reason) << "\nevents\t" << r.events << "\nseconds\t" << sec << "\nbytes\t"
-      << r.bytes << "\nskipped\t" << r.skipped << "\n";
+      << r.bytes << "\nskipped\t" << r.skipped << "\nended\t" << escape(r.ended) << "\nchecksum\t"
+      << escape(r.checksum) << "\nversion\t" << escape(r.version) << "\njob\t" << escape(r.job) << "\n";
     return o.str();
 }
 
@@ -151,6 +152,10 @@ bool read_result(const std::string &path, Run &r, std::string &campaign_id) {
         else if (key == "seconds") r.seconds = std::atof(value.c_str());
         else if (key == "bytes") r.bytes = std::atoll(value.c_str());
         else if (key == "skipped") r.skipped = std::atoll(value.c_str());
+        else if (key == "ended") r.ended = value;
+        else if (key == "checksum") r.checksum = value;
+        else if (key == "version") r.version = value;
+        else if (key == "job") r.job = value;
         else if (key == "status") {
             status = true;
             r.status = value == "converted" ? Status::Converted
