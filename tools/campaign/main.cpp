@@ -257,10 +257,10 @@ int main(int argc, char **argv) {
 static int campaign_main(int argc, char **argv, CommandLine &cl) {
     Options &opt = cl.opt;
     const SlurmOptions &so = cl.so;
-    const bool slurm = cl.slurm;
+    const bool &slurm = cl.slurm; // resubmit takes the last submission's
     const long task = cl.task;
     const std::vector<std::string> &lists = cl.lists;
-    if (so.wait && !slurm) return wrong("--wait goes with --slurm");
+    if (so.wait && !slurm && cl.command != "resubmit") return wrong("--wait goes with --slurm");
     if (slurm && cl.htcondor) return wrong("--slurm and --htcondor exclude each other");
     if (opt.quindle.empty()) opt.quindle = self_dir() + "/Quindle";
     if (access(opt.quindle.c_str(), X_OK) != 0)
