@@ -232,4 +232,41 @@ TEST(CampaignState, LocalCampaignSubmitStatusResubmit) {
     EXPECT_EQ(run_program(QUINDLE_CAMPAIGN, {"status"}).status, 2);
 }
 
+// clean: a .part file nobody holds goes, one a living writer holds stays, result files of
+// done runs go once the database holds them; -n removes nothing.
+TEST(CampaignState, CleanRemovesDebrisOnly) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("runs").c_str(), 0755), 0);
+    make_run(dir.file("runs/c0.orv"), 30, 5);
+    const std::string camp = dir.file("camp");
+    ASSERT_EQ(run_program(QUINDLE_CAMPAIGN, {"submit", "-C", camp, "-q", dir.file("runs")}).status, 0);
+    const std::string stale = dir.file("runs/RootFiles/.c0.root.Ab12Cd.part");
+    const std::string held = dir.file("runs/RootFiles/.c0.root.Zz98Yy.part");
+    const std::string other = dir.file("runs/RootFiles/.notes.part"); // no output's name
+    for (const std::string &p : {stale, held, other}) ASSERT_TRUE(write_text(p, "partial"));
+    const int fd = open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &fl), 0) << "the writer's lock";
+    const std::string result = dir.file("runs/RootFiles/c0.root.result");
+    campaign::Run done = outcome(dir.file("runs/c0.orv"), campaign::Status::Converted, "", 30);
+    done.output = dir.file("runs/RootFiles/c0.root");
+    ASSERT_TRUE(write_text(result, campaign::result_text(done, "x")));
+
+    ProgramResult r = run_program(QUINDLE_CAMPAIGN, {"clean", "-C", camp, "-n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("would remove " + stale), std::string::npos) << r.out;
+    for (const std::string &p : {stale, held, other, result}) EXPECT_TRUE(exists(p)) << "a dry run kept " << p;
+    r = run_program(QUINDLE_CAMPAIGN, {"clean", "-C", camp});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(exists(stale)) << r.out;
+    EXPECT_FALSE(exists(result)) << r.out;
+    EXPECT_TRUE(exists(held)) << "held by a living writer";
+    EXPECT_TRUE(exists(other)) << "not a conversion's";
+    EXPECT_TRUE(exists(dir.file("runs/RootFiles/c0.root")));
+    close(fd);
+}
+
 } // namespace

@@ -58,6 +58,16 @@ bool campaign_idle(const std::string &dir, std::string &busy) {
 
 namespace {
 
+// squeue's short states of a task that has started: running, completing, (re)configuring.
+bool running_state(const std::string &st) { return st == "R" || st == "CG" || st == "CF"; }
+
+size_t queued_count(const std::map<long, std::string> &queue, bool running) {
+    size_t n = 0;
+    for (const auto &q : queue)
+        n += running_state(q.second) == running;
+    return n;
+}
+
 std::string json_str(const std::string &s) {
     std::string o = "\"";
     for (unsigned char c : s) {
@@ -92,7 +102,12 @@ bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submiss
         const auto it = states.find(static_cast<size_t>(r.task));
         const std::string task = last.job + "_" + std::to_string(r.task);
         const std::string why = it == states.end() ? std::string() : task_end_class(it->second.first, it->second.second);
-        if (r.status == "failed" && (why.empty() || why == "cancelled" || why.compare(0, 6, "killed") == 0)) continue;
+        if (r.status == "failed") {
+            // The task's own "interrupted" told apart by how Slurm ended it, as --wait does.
+            if (!why.empty() && r.reason.compare(0, why.size() + 7, why + ": task ") != 0)
+                st.reclass(r.path, why + ": task " + task + " ended " + it->second.first + " (" + r.reason + ")");
+            continue;
+        }
         Run run;
         run.path = r.path;
         run.output = r.output;
@@ -119,7 +134,7 @@ int campaign_status(const std::string &dir, bool json, bool report) {
     refresh(st, queue, asked, last);
     const std::vector<RunRow> rows = st.runs();
     std::map<std::string, size_t> by_status, by_class;
-    size_t known_bad = 0, new_failures = 0, queued = 0, running = 0, warnings = 0;
+    size_t known_bad = 0, new_failures = 0, warnings = 0;
     long long events = 0, bytes = 0;
     double seconds = 0;
     std::set<std::string> versions;
@@ -128,12 +143,9 @@ int campaign_status(const std::string &dir, bool json, bool report) {
         const RunRow &r = rows[i];
         std::string s = r.status;
         if (s == "submitted" && r.job == last.job && queue.count(r.task))
-            s = queue.at(r.task) == "R" || queue.at(r.task) == "CG" ? "running" : "queued";
-        if (s == "submitted" && !asked && last.system != "slurm") s = "submitted";
+            s = running_state(queue.at(r.task)) ? "running" : "queued";
         shown[i] = s;
         ++by_status[s];
-        queued += s == "queued";
-        running += s == "running";
         if (!r.cls.empty()) ++by_class[r.cls];
         if (r.known_bad) ++known_bad;
         else if (r.status == "failed") ++new_failures;
@@ -194,11 +206,14 @@ int campaign_status(const std::string &dir, bool json, bool report) {
             std::printf("\n");
         }
         if (known_bad) std::printf("%zu known bad (refused twice for the same reason), not counted as new failures\n", known_bad);
-        if (!last.job.empty())
-            std::printf(asked ? "job array %s: %zu task(s) queued, %zu running\n"
-                              : "job array %s: squeue could not be asked (%zu queued, %zu running as far as known)\n",
-                        last.job.c_str(), queue.size() - std::count_if(queue.begin(), queue.end(), [](const std::pair<const long, std::string> &q) { return q.second == "R" || q.second == "CG"; }),
-                        static_cast<size_t>(std::count_if(queue.begin(), queue.end(), [](const std::pair<const long, std::string> &q) { return q.second == "R" || q.second == "CG"; })));
+        if (!last.job.empty()) {
+            if (asked)
+                std::printf("job array %s: %zu task(s) queued, %zu running\n", last.job.c_str(),
+                            queued_count(queue, false), queued_count(queue, true));
+            else
+                std::printf("job array %s: squeue could not be asked; runs of tasks not known to have "
+                            "ended show as submitted\n", last.job.c_str());
+        }
         if (report) {
             std::printf("%lld events converted, %.1f MB written, %.1f s of conversion\n", events, bytes / 1e6, seconds);
             for (const std::string &v : versions) std::printf("written by %s\n", v.c_str());
@@ -212,8 +227,6 @@ int campaign_status(const std::string &dir, bool json, bool report) {
         }
         std::fflush(stdout);
     }
-    (void)queued;
-    (void)running;
     return new_failures ? 1 : 0;
 }
 

@@ -330,6 +330,14 @@ int State::fold_results() {
     return n;
 }
 
+bool State::reclass(const std::string &path, const std::string &reason) {
+    Run r;
+    r.status = Status::Failed;
+    r.reason = reason;
+    Stmt u(fDb, "UPDATE runs SET reason=?, class=?, updated=? WHERE path=? AND status='failed'");
+    return u.text(1, reason).text(2, reason_class(r)).text(3, utc_now()).text(4, path).done();
+}
+
 std::vector<RunRow> State::runs() const {
     std::vector<RunRow> out;
     std::map<long long, size_t> at;

@@ -70,6 +70,10 @@ class State {
     // the database holds. The number folded in.
     int fold_results();
 
+    // A failed run's reason made more precise (how its batch task ended), its class with it;
+    // no new attempt.
+    bool reclass(const std::string &path, const std::string &reason);
+
     std::vector<RunRow> runs() const;
     bool last_submission(Submission &s) const;
     const std::string &error() const { return fErr; }

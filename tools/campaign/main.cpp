@@ -262,6 +262,12 @@ static int campaign_main(int argc, char **argv, CommandLine &cl) {
     const std::vector<std::string> &lists = cl.lists;
     if (so.wait && !slurm && cl.command != "resubmit") return wrong("--wait goes with --slurm");
     if (slurm && cl.htcondor) return wrong("--slurm and --htcondor exclude each other");
+    if (opt.quindle.empty() && cl.command == "resubmit") {
+        // The Quindle the campaign was submitted with, unless told otherwise.
+        State st;
+        std::string err;
+        if (st.open(cl.campaign, false, err)) opt.quindle = st.meta("quindle");
+    }
     if (opt.quindle.empty()) opt.quindle = self_dir() + "/Quindle";
     if (access(opt.quindle.c_str(), X_OK) != 0)
         return wrong("cannot run " + opt.quindle + " (give Quindle's place with --quindle)");
