@@ -57,18 +57,16 @@ bool root_complete(const std::string &path, std::string &why) {
     if (stat(path.c_str(), &st) != 0) return why = "no such file", false;
     if (!S_ISREG(st.st_mode)) return why = "not a regular file", false;
     if (st.st_size < kHeaderBytes) return why = "shorter than a ROOT header", false;
-    if (!closed_and_whole(path, st.st_size, why)) return false;
-    // What a reader of the file does first: its keys and the classes they name.
-    std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "READ"));
-    if (!f || !f->IsOpen()) return why = "rootlite cannot open it", false;
-    if (!f->GetStreamerInfos()) return why = "StreamerInfo record damaged", false;
-    return true;
+    // The records TFile::Open reads first, read as it reads them; opening the whole file (its
+    // StreamerInfo parsed, its keys made) is left to root_nevents, which a plan asks less often.
+    return closed_and_whole(path, st.st_size, why);
 }
 
 long long root_nevents(const std::string &path, std::string &why) {
     if (!root_complete(path, why)) return -1;
     std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "READ"));
-    if (!f) return why = "rootlite cannot open it", -1;
+    if (!f || !f->IsOpen()) return why = "rootlite cannot open it", -1;
+    if (!f->GetStreamerInfos()) return why = "StreamerInfo record damaged", -1;
     TTree *header = nullptr; // the file's own
     f->GetObject("Header", header);
     if (!header) return why = "no Header tree", -1;
