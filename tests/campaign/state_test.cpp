@@ -269,4 +269,33 @@ TEST(CampaignState, CleanRemovesDebrisOnly) {
     close(fd);
 }
 
+// A local campaign killed outright mid-run: its unfinished runs stay pending, status says no
+// campaign converts them, and resubmit converts those only.
+TEST(CampaignState, LocalCampaignKilledOutrightIsResubmitted) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("runs").c_str(), 0755), 0);
+    for (const char *r : {"a0", "a1", "z_slow"}) make_run(dir.file(std::string("runs/") + r + ".orv"), 20, 3);
+    const std::string fake = fake_quindle(dir.path(), "fake", "case \"$run\" in *slow*) touch " + dir.file("slow") +
+                                                               "; sleep 5; exit 1 ;; esac\nexec " QUINDLE_TOOL " \"$@\"");
+    const std::string camp = dir.file("camp");
+    const pid_t pid = start_campaign({"submit", "-C", camp, "-j", "1", "-q", "--quindle", fake, dir.file("runs")},
+                                     dir.file("out"));
+    for (int i = 0; i < 300 && !exists(dir.file("slow")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(exists(dir.file("slow"))) << read_text(dir.file("out"));
+    kill(pid, SIGKILL);
+    end_of(pid);
+    ProgramResult r = run_program(QUINDLE_CAMPAIGN, {"status", "-C", camp});
+    EXPECT_NE(r.out.find("3 runs: 2 converted, 1 pending"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 run(s) pending that no quindle-campaign converts"), std::string::npos) << r.out;
+    const long long first = mtime_ns(dir.file("runs/RootFiles/a0.root"));
+    r = run_program(QUINDLE_CAMPAIGN, {"resubmit", "-C", camp, "--quindle", QUINDLE_TOOL, "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(parse_rows(r.out).size(), 1u) << r.out;
+    EXPECT_EQ(parse_rows(r.out)[0].at("status"), "converted") << r.out;
+    EXPECT_EQ(mtime_ns(dir.file("runs/RootFiles/a0.root")), first);
+    r = run_program(QUINDLE_CAMPAIGN, {"status", "-C", camp});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("3 runs: 3 converted"), std::string::npos) << r.out;
+}
+
 } // namespace

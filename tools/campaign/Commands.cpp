@@ -205,6 +205,10 @@ int campaign_status(const std::string &dir, bool json, bool report) {
             for (const auto &c : by_class) std::printf("%s%zu %s", sep, c.second, c.first.c_str()), sep = ", ";
             std::printf("\n");
         }
+        std::string busy;
+        if (last.system == "local" && by_status.count("pending") && campaign_idle(dir, busy))
+            std::printf("%zu run(s) pending that no quindle-campaign converts (one killed outright?): "
+                        "resubmit gives them out again\n", by_status["pending"]);
         if (known_bad) std::printf("%zu known bad (refused twice for the same reason), not counted as new failures\n", known_bad);
         if (!last.job.empty()) {
             if (asked)
@@ -310,8 +314,12 @@ bool resubmission(const std::string &dir, const std::set<std::string> &classes, 
     }
     if (opt.extpath.empty()) opt.extpath = st.meta("extpath");
     for (const RunRow &r : st.runs()) {
-        if (r.status != "failed") continue; // converted and skipped are done; the rest is queued
-        const bool chosen = classes.empty() ? !r.known_bad : classes.count(r.cls) > 0;
+        // Converted and skipped are done; submitted ones are queued, but for a local campaign,
+        // which no process converts any more (campaign_idle): a campaign killed outright.
+        const bool orphan = last.system == "local" && (r.status == "pending" || r.status == "submitted");
+        if (r.status != "failed" && !orphan) continue;
+        const std::string cls = orphan ? "interrupted" : r.cls;
+        const bool chosen = classes.empty() ? !r.known_bad : classes.count(cls) > 0;
         if (!chosen) {
             if (r.known_bad) known_bad.insert(r.path);
             continue;

@@ -203,16 +203,20 @@ bool State::open(const std::string &dir, bool create, std::string &err) {
         return false;
     }
     sqlite3_busy_timeout(fDb, kBusyMs);
-    // WAL stays set in the file; synchronous NORMAL is safe with WAL against a crash.
-    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;") ||
+    // WAL, so that readers never wait for the writers (synchronous NORMAL is safe with it
+    // against a crash); but WAL's shared memory does not work over a network file system,
+    // where only the commands write and the rollback journal serves.
+    std::string fs;
+    const bool local = locking_for(dir, fs) == Locking::Database;
+    if (!exec(local ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                    : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") ||
         !exec("BEGIN IMMEDIATE;") || !exec(kSchema) || !exec("COMMIT;")) {
         err = "cannot set up " + path + ": " + fErr;
         return false;
     }
     if (create && meta("created").empty()) {
         set_meta("created", utc_now());
-        std::string fs;
-        set_meta("locking", locking_name(locking_for(dir, fs)));
+        set_meta("locking", locking_name(local ? Locking::Database : Locking::ResultFiles));
         set_meta("file_system", fs);
     }
     return true;
