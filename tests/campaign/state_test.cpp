@@ -298,4 +298,34 @@ TEST(CampaignState, LocalCampaignKilledOutrightIsResubmitted) {
     EXPECT_NE(r.out.find("3 runs: 3 converted"), std::string::npos) << r.out;
 }
 
+// Tasks on a file system where SQLite's locking is not trusted: they leave result files
+// only (the database untouched by them), and the next status folds them in.
+TEST(CampaignState, TasksThroughResultFilesFoldedInByStatus) {
+    for (const char *mode : {"results", "database"}) {
+        TempDir dir;
+        fake_slurm(dir, 0);
+        ASSERT_EQ(mkdir(dir.file("runs").c_str(), 0755), 0);
+        for (int i = 0; i < 4; ++i) make_run(dir.file("runs/f" + std::to_string(i) + ".orv"), 15 + i, 40 + i);
+        const std::string camp = dir.file("camp");
+        const ProgramResult r = run_program(QUINDLE_CAMPAIGN, {"submit", "-C", camp, "--slurm", "--per-task", "2",
+                                                               dir.file("runs")}, "",
+                                            {"PATH=" + dir.file("bin") + ":/usr/bin:/bin",
+                                             std::string("QUINDLE_CAMPAIGN_LOCKING=") + mode});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string script = read_text(camp + "/job.sh");
+        EXPECT_NE(script.find(std::string("--campaign-state ") + mode), std::string::npos) << script;
+        const std::string db = camp + "/campaign.db";
+        const bool byTasks = std::string(mode) == "database";
+        EXPECT_EQ(count_of(db, "SELECT count(*) FROM attempts"), byTasks ? 4 : 0) << mode;
+        EXPECT_EQ(count_of(db, "SELECT count(*) FROM runs WHERE status='converted'"), byTasks ? 4 : 0) << mode;
+        const ProgramResult st = run_program(QUINDLE_CAMPAIGN, {"status", "-C", camp, "--json"}, "",
+                                             {"PATH=" + dir.file("bin") + ":/usr/bin:/bin"});
+        EXPECT_EQ(st.status, 0) << st.out;
+        EXPECT_NE(st.out.find("\"status\":{\"converted\":4}"), std::string::npos) << mode << ": " << st.out;
+        EXPECT_EQ(count_of(db, "SELECT count(*) FROM attempts"), 4) << mode << ": each attempt once";
+        EXPECT_EQ(count_of(db, "SELECT count(*) FROM runs WHERE checksum <> '' AND quindle_version LIKE 'Quindle %'"), 4)
+            << mode;
+    }
+}
+
 } // namespace

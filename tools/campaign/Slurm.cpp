@@ -411,8 +411,8 @@ int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptio
         gethostname(host, sizeof host - 1);
         const std::string id = std::string(host) + "-" + std::to_string(getpid()) + "-" +
                                std::to_string(std::time(nullptr));
-        const std::string job = submit(todo, opt, so, layout, dir, id);
-        if (job.empty()) return kExitRefused;
+        // The runs are recorded as given out before sbatch, so that a task starting at once
+        // finds its runs known; the job id follows, and a refused submission is taken back.
         State st;
         err.clear();
         std::vector<const Run *> given(todo.begin(), todo.end());
@@ -421,14 +421,24 @@ int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptio
             tasks.push_back(static_cast<long>(i / layout.per_task));
         Submission sub;
         sub.system = "slurm";
-        sub.job = job;
+        sub.job = State::kSubmitting;
         sub.campaign_id = id;
         sub.per_task = static_cast<long>(layout.per_task);
-        if (!st.open(dir, true, err) || !st.set_meta("extpath", opt.extpath) ||
-            !st.set_meta("quindle", opt.quindle) || !st.submitted(given, tasks, sub))
+        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) err = std::strerror(errno);
+        if (!err.empty() || !st.open(dir, true, err) || !st.set_meta("extpath", opt.extpath) ||
+            !st.set_meta("quindle", opt.quindle) || !st.submitted(given, tasks, sub)) {
+            std::cerr << "Error! Cannot write the campaign database in " << printable(dir) << ": "
+                      << printable(err.empty() ? st.error() : err) << "; nothing was submitted" << std::endl;
+            return kExitRefused;
+        }
+        const std::string job = submit(todo, opt, so, layout, dir, id);
+        if (job.empty()) {
+            st.set_job(std::string());
+            return kExitRefused;
+        }
+        if (!st.set_job(job))
             std::cerr << "Error! The job array " << job << " was submitted, but its campaign database in "
-                      << printable(dir) << " was not written: " << printable(err.empty() ? st.error() : err)
-                      << std::endl;
+                      << printable(dir) << " was not written: " << printable(st.error()) << std::endl;
         if (so.wait) {
             catch_signals();
             if (!wait_for(job, opt.quiet)) {

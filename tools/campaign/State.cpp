@@ -233,9 +233,29 @@ bool State::set_meta(const std::string &key, const std::string &value) {
     return q.text(1, key).text(2, value).done();
 }
 
+bool State::set_job(const std::string &job) {
+    if (!exec("BEGIN IMMEDIATE;")) return false;
+    bool ok;
+    if (job.empty()) {
+        Stmt a(fDb, "UPDATE runs SET job=NULL, task=NULL, status=CASE WHEN status<>'submitted' THEN status"
+                    " WHEN attempts>0 THEN 'failed' ELSE 'pending' END WHERE job=?");
+        Stmt b(fDb, "DELETE FROM submissions WHERE job=?");
+        ok = a.text(1, kSubmitting).done() && b.text(1, kSubmitting).done();
+    } else {
+        Stmt a(fDb, "UPDATE runs SET job=? WHERE job=?");
+        Stmt b(fDb, "UPDATE submissions SET job=? WHERE job=?");
+        ok = a.text(1, job).text(2, kSubmitting).done() && b.text(1, job).text(2, kSubmitting).done();
+    }
+    if (!ok) fErr = sqlite3_errmsg(fDb);
+    if (ok && exec("COMMIT;")) return true;
+    exec("ROLLBACK;");
+    return false;
+}
+
 bool State::submitted(const std::vector<const Run *> &runs, const std::vector<long> &tasks,
                       const Submission &s) {
-    if (!exec("BEGIN IMMEDIATE;")) return false;
+    const bool own = sqlite3_get_autocommit(fDb) != 0; // not inside the caller's transaction
+    if (own && !exec("BEGIN IMMEDIATE;")) return false;
     const std::string now = utc_now();
     Stmt add(fDb, "INSERT INTO runs(path,output,input_bytes,input_mtime,created,updated,status)"
                   " VALUES(?,?,?,?,?,?,'pending') ON CONFLICT(path) DO UPDATE SET"
@@ -264,6 +284,7 @@ bool State::submitted(const std::vector<const Run *> &runs, const std::vector<lo
                  .num(5, static_cast<long long>(runs.size())).text(6, now).done();
     }
     if (!ok) fErr = sqlite3_errmsg(fDb);
+    if (!own) return ok;
     if (ok && exec("COMMIT;")) return true;
     exec("ROLLBACK;");
     return false;

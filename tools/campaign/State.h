@@ -52,6 +52,12 @@ class State {
     State(const State &) = delete;
     State &operator=(const State &) = delete;
 
+    // The job of a submission not yet given its id by the batch system.
+    static constexpr const char *kSubmitting = "(submitting)";
+    // The job id for the runs and the submission given out as kSubmitting; an empty job
+    // takes that submission back (its runs failed or pending as before, their outcomes kept).
+    bool set_job(const std::string &job);
+
     // Opens DIR/campaign.db (made, with its tables, when create). False with err.
     bool open(const std::string &dir, bool create, std::string &err);
     const std::string &dir() const { return fDir; }
