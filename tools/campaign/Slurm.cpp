@@ -305,10 +305,12 @@ void collect(const std::vector<Run *> &todo, const Options &opt, const TaskLayou
             r.seconds = got.seconds;
             r.bytes = got.bytes;
         }
-        // A task that Slurm stopped (a time limit sends SIGTERM first) leaves "interrupted" results.
+        // A task that Slurm stopped (a time limit sends SIGTERM first) leaves "interrupted" results,
+        // or "killed by signal" where Slurm's signal reached the conversion before the task.
         const bool stopped = have && got.status == Status::Failed &&
                              (got.reason.compare(0, 11, "interrupted") == 0 ||
-                              got.reason.compare(0, 24, "not started: interrupted") == 0);
+                              got.reason.compare(0, 24, "not started: interrupted") == 0 ||
+                              got.reason.compare(0, 16, "killed by signal") == 0);
         if (have && !stopped) continue;
         if (!looked) {
             states = task_states(job);

@@ -64,6 +64,8 @@ void usage(std::ostream &o) {
          "\n"
          "Batch task (what the Slurm job script runs; any batch system can run it):\n"
          "      --task-index=N --list=FILE [--per-task=K] [--campaign-id=ID] [-j N]\n"
+         "      [--campaign-state=database|results]  each outcome also into the list's folder's\n"
+         "                        campaign.db (database), or in the result files only\n"
          "                        converts runs N*K .. N*K+K-1 of FILE and writes NAME.root.result\n"
          "                        beside each ROOT file (-j defaults to $SLURM_CPUS_PER_TASK or 1)\n"
          "\n"
