@@ -88,6 +88,8 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
 // The table, the JSON lines and the summary.
 void print_table(const std::vector<Run> &runs, double seconds);
 std::string json_line(const Run &run);
+// A JSON string of s, controls (C0, DEL, C1) escaped.
+std::string json_string(const std::string &s);
 void print_json(const std::vector<Run> &runs);
 // A cluster task's result for one run, written beside the run's output.
 std::string result_text(const Run &run, const std::string &campaign_id);

@@ -38,7 +38,10 @@ bool campaign_idle(const std::string &dir, std::string &busy) {
     if (fd >= 0) {
         const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
         close(fd);
-        if (held) return busy = "the campaign in " + dir + " is being converted by another quindle-campaign", false;
+        if (held)
+            return busy =
+                       "the campaign in " + dir + " is being converted by another quindle-campaign",
+                   false;
     }
     if (access((dir + "/" + State::kFile).c_str(), F_OK) != 0) return true;
     State st;
@@ -48,7 +51,9 @@ bool campaign_idle(const std::string &dir, std::string &busy) {
     if (!st.last_submission(s) || s.system != "slurm" || s.job.empty()) return true;
     std::map<long, std::string> tasks;
     if (!queued_tasks(s.job, tasks))
-        return busy = "squeue cannot say whether the campaign's job array " + s.job + " is still queued", false;
+        return busy = "squeue cannot say whether the campaign's job array " + s.job +
+                      " is still queued",
+               false;
     if (tasks.empty()) return true;
     return busy = "the campaign in " + dir + " still has " + std::to_string(tasks.size()) +
                   " task(s) of its job array " + s.job + " queued or running (scancel " + s.job +
@@ -59,7 +64,9 @@ bool campaign_idle(const std::string &dir, std::string &busy) {
 namespace {
 
 // squeue's short states of a task that has started: running, completing, (re)configuring.
-bool running_state(const std::string &st) { return st == "R" || st == "CG" || st == "CF"; }
+bool running_state(const std::string &st) {
+    return st == "R" || st == "CG" || st == "CF";
+}
 
 size_t queued_count(const std::map<long, std::string> &queue, bool running) {
     size_t n = 0;
@@ -68,23 +75,17 @@ size_t queued_count(const std::map<long, std::string> &queue, bool running) {
     return n;
 }
 
-std::string json_str(const std::string &s) {
-    std::string o = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') o += '\\', o += static_cast<char>(c);
-        else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            o += b;
-        } else o += static_cast<char>(c);
+// "3 converted, 1 failed", or as the members of a JSON object.
+std::string counts(const std::map<std::string, size_t> &n, bool json) {
+    std::string out;
+    for (const auto &c : n) {
+        if (!out.empty()) out += json ? "," : ", ";
+        out += json ? json_string(c.first) + ":" + std::to_string(c.second)
+                    : std::to_string(c.second) + " " + c.first;
     }
-    return o + "\"";
+    return out;
 }
 
-// The database brought up to date: result files folded in, and the runs of the last array's
-// ended tasks that left no result classed from how Slurm says the task ended. The tasks Slurm
-// still lists go to queue (asked before the results are read, so that a task ending meanwhile
-// has left its results).
 } // namespace
 
 bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submission &last) {
@@ -96,16 +97,20 @@ bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submiss
     std::map<size_t, std::pair<std::string, std::string>> states;
     bool looked = false;
     for (const RunRow &r : st.runs()) {
-        const bool open = r.status == "submitted" || (r.status == "failed" && r.cls == "interrupted");
+        const bool open =
+            r.status == "submitted" || (r.status == "failed" && r.cls == "interrupted");
         if (!open || r.job != last.job || r.task < 0 || queue.count(r.task)) continue;
         if (!looked) states = task_states(last.job), looked = true;
         const auto it = states.find(static_cast<size_t>(r.task));
         const std::string task = last.job + "_" + std::to_string(r.task);
-        const std::string why = it == states.end() ? std::string() : task_end_class(it->second.first, it->second.second);
+        const std::string why = it == states.end()
+                                    ? std::string()
+                                    : task_end_class(it->second.first, it->second.second);
         if (r.status == "failed") {
             // The task's own "interrupted" told apart by how Slurm ended it, as --wait does.
             if (!why.empty() && r.reason.compare(0, why.size() + 7, why + ": task ") != 0)
-                st.reclass(r.path, why + ": task " + task + " ended " + it->second.first + " (" + r.reason + ")");
+                st.reclass(r.path, why + ": task " + task + " ended " + it->second.first + " (" +
+                                       r.reason + ")");
             continue;
         }
         Run run;
@@ -113,9 +118,11 @@ bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submiss
         run.output = r.output;
         run.status = Status::Failed;
         run.job = task;
-        run.reason = why.empty() ? "no result from task " + task + " (see " + st.dir() + "/task-" + task + ".log)"
-                                 : why + ": task " + task + " ended " + it->second.first +
-                                       (r.status == "failed" ? " (" + r.reason + ")" : " before this run was done");
+        run.reason =
+            why.empty()
+                ? "no result from task " + task + " (see " + st.dir() + "/task-" + task + ".log)"
+                : why + ": task " + task + " ended " + it->second.first +
+                      (r.status == "failed" ? " (" + r.reason + ")" : " before this run was done");
         st.record(run, task + "|end");
     }
     return true;
@@ -147,8 +154,10 @@ int campaign_status(const std::string &dir, bool json, bool report) {
         shown[i] = s;
         ++by_status[s];
         if (!r.cls.empty()) ++by_class[r.cls];
-        if (r.known_bad) ++known_bad;
-        else if (r.status == "failed") ++new_failures;
+        if (r.known_bad)
+            ++known_bad;
+        else if (r.status == "failed")
+            ++new_failures;
         warnings += r.warnings.size();
         if (r.events > 0 && (r.status == "converted" || r.status == "skipped")) events += r.events;
         if (r.bytes > 0) bytes += r.bytes;
@@ -157,26 +166,29 @@ int campaign_status(const std::string &dir, bool json, bool report) {
     }
     if (json) {
         std::ostringstream o;
-        o << "{\"campaign\":" << json_str(dir) << ",\"locking\":" << json_str(st.meta("locking"))
-          << ",\"job\":" << json_str(last.job) << ",\"queue_known\":" << (asked ? "true" : "false")
-          << ",\"runs\":" << rows.size() << ",\"status\":{";
-        bool first = true;
-        for (const auto &c : by_status) o << (first ? "" : ",") << json_str(c.first) << ":" << c.second, first = false;
-        o << "},\"classes\":{";
-        first = true;
-        for (const auto &c : by_class) o << (first ? "" : ",") << json_str(c.first) << ":" << c.second, first = false;
-        o << "},\"known_bad\":" << known_bad << ",\"new_failures\":" << new_failures
+        o << "{\"campaign\":" << json_string(dir)
+          << ",\"locking\":" << json_string(st.meta("locking"))
+          << ",\"job\":" << json_string(last.job)
+          << ",\"queue_known\":" << (asked ? "true" : "false") << ",\"runs\":" << rows.size()
+          << ",\"status\":{";
+        o << counts(by_status, true) << "},\"classes\":{" << counts(by_class, true)
+          << "},\"known_bad\":" << known_bad << ",\"new_failures\":" << new_failures
           << ",\"events\":" << events << ",\"bytes\":" << bytes << ",\"list\":[";
         for (size_t i = 0; i < rows.size(); ++i) {
             const RunRow &r = rows[i];
-            o << (i ? "," : "") << "{\"run\":" << json_str(r.path) << ",\"output\":" << json_str(r.output)
-              << ",\"status\":" << json_str(shown[i]) << ",\"class\":" << json_str(r.cls)
-              << ",\"reason\":" << json_str(r.reason) << ",\"attempts\":" << r.attempts << ",\"events\":";
-            if (r.events < 0) o << "null";
-            else o << r.events;
-            o << ",\"checksum\":" << json_str(r.checksum) << ",\"known_bad\":" << (r.known_bad ? "true" : "false")
-              << ",\"job\":" << json_str(r.job) << ",\"warnings\":[";
-            for (size_t w = 0; w < r.warnings.size(); ++w) o << (w ? "," : "") << json_str(r.warnings[w]);
+            o << (i ? "," : "") << "{\"run\":" << json_string(r.path)
+              << ",\"output\":" << json_string(r.output) << ",\"status\":" << json_string(shown[i])
+              << ",\"class\":" << json_string(r.cls) << ",\"reason\":" << json_string(r.reason)
+              << ",\"attempts\":" << r.attempts << ",\"events\":";
+            if (r.events < 0)
+                o << "null";
+            else
+                o << r.events;
+            o << ",\"checksum\":" << json_string(r.checksum)
+              << ",\"known_bad\":" << (r.known_bad ? "true" : "false")
+              << ",\"job\":" << json_string(r.job) << ",\"warnings\":[";
+            for (size_t w = 0; w < r.warnings.size(); ++w)
+                o << (w ? "," : "") << json_string(r.warnings[w]);
             o << "]}";
         }
         o << "]}";
@@ -184,49 +196,57 @@ int campaign_status(const std::string &dir, bool json, bool report) {
     } else {
         if (!report) {
             size_t wr = 3;
-            for (const RunRow &r : rows) wr = std::max(wr, printable(r.path).size());
-            std::printf("%-*s  %-9s  %-13s  %8s  %8s  %s\n", static_cast<int>(wr), "run", "status", "class",
-                        "attempts", "events", "reason");
+            for (const RunRow &r : rows)
+                wr = std::max(wr, printable(r.path).size());
+            std::printf("%-*s  %-9s  %-13s  %8s  %8s  %s\n", static_cast<int>(wr), "run", "status",
+                        "class", "attempts", "events", "reason");
             for (size_t i = 0; i < rows.size(); ++i) {
                 const RunRow &r = rows[i];
-                std::printf("%-*s  %-9s  %-13s  %8d  %8s  %s%s\n", static_cast<int>(wr), printable(r.path).c_str(),
-                            shown[i].c_str(), r.cls.empty() ? "-" : r.cls.c_str(), r.attempts,
+                std::printf("%-*s  %-9s  %-13s  %8d  %8s  %s%s\n", static_cast<int>(wr),
+                            printable(r.path).c_str(), shown[i].c_str(),
+                            r.cls.empty() ? "-" : r.cls.c_str(), r.attempts,
                             r.events < 0 ? "-" : std::to_string(r.events).c_str(),
                             r.known_bad ? "known bad: " : "", printable(r.reason).c_str());
             }
         }
-        std::printf("%zu runs:", rows.size());
-        const char *sep = " ";
-        for (const auto &c : by_status) std::printf("%s%zu %s", sep, c.second, c.first.c_str()), sep = ", ";
-        std::printf("\n");
-        if (!by_class.empty()) {
-            std::printf("classes:");
-            sep = " ";
-            for (const auto &c : by_class) std::printf("%s%zu %s", sep, c.second, c.first.c_str()), sep = ", ";
-            std::printf("\n");
-        }
+        std::printf("%zu runs: %s\n", rows.size(), counts(by_status, false).c_str());
+        if (!by_class.empty()) std::printf("classes: %s\n", counts(by_class, false).c_str());
         std::string busy;
         if (last.system == "local" && by_status.count("pending") && campaign_idle(dir, busy))
-            std::printf("%zu run(s) pending that no quindle-campaign converts (one killed outright?): "
-                        "resubmit gives them out again\n", by_status["pending"]);
-        if (known_bad) std::printf("%zu known bad (refused twice for the same reason), not counted as new failures\n", known_bad);
+            std::printf(
+                "%zu run(s) pending that no quindle-campaign converts (one killed outright?): "
+                "resubmit gives them out again\n",
+                by_status["pending"]);
+        if (known_bad)
+            std::printf(
+                "%zu known bad (refused twice for the same reason), not counted as new failures\n",
+                known_bad);
         if (!last.job.empty()) {
             if (asked)
                 std::printf("job array %s: %zu task(s) queued, %zu running\n", last.job.c_str(),
                             queued_count(queue, false), queued_count(queue, true));
             else
-                std::printf("job array %s: squeue could not be asked; runs of tasks not known to have "
-                            "ended show as submitted\n", last.job.c_str());
+                std::printf(
+                    "job array %s: squeue could not be asked; runs of tasks not known to have "
+                    "ended show as submitted\n",
+                    last.job.c_str());
         }
         if (report) {
-            std::printf("%lld events converted, %.1f MB written, %.1f s of conversion\n", events, bytes / 1e6, seconds);
-            for (const std::string &v : versions) std::printf("written by %s\n", v.c_str());
+            std::printf("%lld events converted, %.1f MB written, %.1f s of conversion\n", events,
+                        bytes / 1e6, seconds);
+            for (const std::string &v : versions)
+                std::printf("written by %s\n", v.c_str());
             std::printf("%zu warning(s) kept from all attempts\n", warnings);
             for (const RunRow &r : rows) {
-                for (const std::string &w : r.warnings) std::printf("  warning: %s: %s\n", printable(r.path).c_str(), printable(w).c_str());
-                if (r.known_bad) std::printf("  known bad: %s: %s\n", printable(r.path).c_str(), printable(r.reason).c_str());
+                for (const std::string &w : r.warnings)
+                    std::printf("  warning: %s: %s\n", printable(r.path).c_str(),
+                                printable(w).c_str());
+                if (r.known_bad)
+                    std::printf("  known bad: %s: %s\n", printable(r.path).c_str(),
+                                printable(r.reason).c_str());
                 else if (r.status == "failed")
-                    std::printf("  failed (%s): %s: %s\n", r.cls.c_str(), printable(r.path).c_str(), printable(r.reason).c_str());
+                    std::printf("  failed (%s): %s: %s\n", r.cls.c_str(), printable(r.path).c_str(),
+                                printable(r.reason).c_str());
             }
         }
         std::fflush(stdout);
@@ -243,7 +263,8 @@ int campaign_clean(const std::string &dir, bool dry_run) {
     }
     std::string busy;
     if (!campaign_idle(dir, busy)) {
-        std::cerr << "quindle-campaign: " << printable(busy) << "; nothing was cleaned" << std::endl;
+        std::cerr << "quindle-campaign: " << printable(busy) << "; nothing was cleaned"
+                  << std::endl;
         return kExitRefused;
     }
     std::map<long, std::string> queue;
@@ -270,15 +291,20 @@ int campaign_clean(const std::string &dir, bool dry_run) {
     remove_temp_leftovers(temps, dry_run);
     // Quindle's ".NAME.XXXXXX.part" files that no living conversion holds.
     for (const auto &folder : folders)
-        for (const std::string &name : quindle::remove_unheld(folder.first, [&](const std::string &n) {
-                 // ".NAME.XXXXXX.part", NAME cut short when the folder's names are short.
-                 if (n.size() < 14 || n[0] != '.' || n.compare(n.size() - 5, 5, ".part") != 0) return false;
-                 const std::string stem = n.substr(1, n.size() - 13);
-                 for (const std::string &out : folder.second)
-                     if (!stem.empty() && out.compare(0, stem.size(), stem) == 0) return true;
-                 return false;
-             }, dry_run))
-            std::cout << (dry_run ? "would remove " : "removed ") << printable(folder.first + name) << std::endl;
+        for (const std::string &name : quindle::remove_unheld(
+                 folder.first,
+                 [&](const std::string &n) {
+                     // ".NAME.XXXXXX.part", NAME cut short when the folder's names are short.
+                     if (n.size() < 14 || n[0] != '.' || n.compare(n.size() - 5, 5, ".part") != 0)
+                         return false;
+                     const std::string stem = n.substr(1, n.size() - 13);
+                     for (const std::string &out : folder.second)
+                         if (!stem.empty() && out.compare(0, stem.size(), stem) == 0) return true;
+                     return false;
+                 },
+                 dry_run))
+            std::cout << (dry_run ? "would remove " : "removed ") << printable(folder.first + name)
+                      << std::endl;
     // Backups of the set-aside scheme go back or away as planning settles them.
     Options opt;
     opt.dry_run = dry_run;
@@ -316,7 +342,8 @@ bool resubmission(const std::string &dir, const std::set<std::string> &classes, 
     for (const RunRow &r : st.runs()) {
         // Converted and skipped are done; submitted ones are queued, but for a local campaign,
         // which no process converts any more (campaign_idle): a campaign killed outright.
-        const bool orphan = last.system == "local" && (r.status == "pending" || r.status == "submitted");
+        const bool orphan =
+            last.system == "local" && (r.status == "pending" || r.status == "submitted");
         if (r.status != "failed" && !orphan) continue;
         const std::string cls = orphan ? "interrupted" : r.cls;
         const bool chosen = classes.empty() ? !r.known_bad : classes.count(cls) > 0;
@@ -331,8 +358,8 @@ bool resubmission(const std::string &dir, const std::set<std::string> &classes, 
     return true;
 }
 
-bool note_submission(const std::string &dir, const std::vector<Run> &runs, const std::string &system,
-                     const Options &opt) {
+bool note_submission(const std::string &dir, const std::vector<Run> &runs,
+                     const std::string &system, const Options &opt) {
     State st;
     std::string err;
     if (!st.open(dir, true, err)) return false;

@@ -72,7 +72,8 @@ long long root_nevents(const std::string &path, std::string &why) {
     if (!header) return why = "no Header tree", -1;
     if (header->GetEntries() < 1) return why = "the Header tree has no entry", -1;
     int events = -1;
-    if (header->SetBranchAddress("NEvents", &events) < 0) return why = "no NEvents branch in the Header tree", -1;
+    if (header->SetBranchAddress("NEvents", &events) < 0)
+        return why = "no NEvents branch in the Header tree", -1;
     if (header->GetEntry(0) <= 0) return why = "the Header tree's entry cannot be read", -1;
     return events;
 }

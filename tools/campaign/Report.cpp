@@ -27,28 +27,6 @@ std::string status_text(const Run &r) {
                             : std::string(status_name(r.status)) + ": " + printable(r.reason);
 }
 
-std::string json_string(const std::string &s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        // C0 and C1 controls and DEL escaped; a C1 control is U+0080-U+009F, 0xC2 0x80-0x9F.
-        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f || c1) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c1 ? next : c);
-            out += buf;
-            i += c1;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // Result-file values: one line each, so line ends, tabs and backslashes are escaped.
 std::string escape(const std::string &s) {
     std::string out;
@@ -75,6 +53,28 @@ std::string unescape(const std::string &s) {
 }
 
 } // namespace
+
+std::string json_string(const std::string &s) {
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        // C0 and C1 controls and DEL escaped; a C1 control is U+0080-U+009F, 0xC2 0x80-0x9F.
+        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f || c1) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c1 ? next : c);
+            out += buf;
+            i += c1;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 void print_table(const std::vector<Run> &runs, double seconds) {
     size_t wr = 3, we = 6;

@@ -46,7 +46,9 @@ std::string full(const std::string &p) {
     return a;
 }
 
-bool contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+bool contains(const std::string &s, const char *what) {
+    return s.find(what) != std::string::npos;
+}
 
 // A statement with its values bound by position; finalized when it goes.
 class Stmt {
@@ -67,8 +69,10 @@ class Stmt {
         return *this;
     }
     Stmt &null_or(int i, long long v) {
-        if (v < 0) sqlite3_bind_null(fS, i);
-        else sqlite3_bind_int64(fS, i, v);
+        if (v < 0)
+            sqlite3_bind_null(fS, i);
+        else
+            sqlite3_bind_int64(fS, i, v);
         return *this;
     }
     int step() { return fS ? sqlite3_step(fS) : SQLITE_ERROR; }
@@ -92,7 +96,9 @@ class Stmt {
 
 } // namespace
 
-const char *locking_name(Locking l) { return l == Locking::Database ? "database" : "results"; }
+const char *locking_name(Locking l) {
+    return l == Locking::Database ? "database" : "results";
+}
 
 Locking locking_for(const std::string &dir, std::string &fs) {
     struct statfs sf;
@@ -118,7 +124,9 @@ Locking locking_for(const std::string &dir, std::string &fs) {
     return l;
 }
 
-bool done_status(Status s) { return s == Status::Converted || s == Status::Skipped; }
+bool done_status(Status s) {
+    return s == Status::Converted || s == Status::Skipped;
+}
 
 std::string reason_class(const Run &r) {
     const std::string &w = r.reason;
@@ -197,7 +205,8 @@ bool State::open(const std::string &dir, bool create, std::string &err) {
         err = "no campaign database " + path + " (" + std::strerror(errno) + ")";
         return false;
     }
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &fDb, flags, nullptr) != SQLITE_OK) {
         err = "cannot open " + path + ": " + (fDb ? sqlite3_errmsg(fDb) : "out of memory");
         return false;
@@ -208,8 +217,10 @@ bool State::open(const std::string &dir, bool create, std::string &err) {
     // where only the commands write and the rollback journal serves.
     std::string fs;
     const bool local = locking_for(dir, fs) == Locking::Database;
-    if (!exec(local ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                    : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") ||
+    if (!exec(
+            local
+                ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") ||
         !exec("BEGIN IMMEDIATE;") || !exec(kSchema) || !exec("COMMIT;")) {
         err = "cannot set up " + path + ": " + fErr;
         return false;
@@ -229,7 +240,8 @@ std::string State::meta(const std::string &key) const {
 }
 
 bool State::set_meta(const std::string &key, const std::string &value) {
-    Stmt q(fDb, "INSERT INTO meta(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    Stmt q(fDb, "INSERT INTO meta(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
+                "value=excluded.value");
     return q.text(1, key).text(2, value).done();
 }
 
@@ -237,14 +249,17 @@ bool State::set_job(const std::string &job) {
     if (!exec("BEGIN IMMEDIATE;")) return false;
     bool ok;
     if (job.empty()) {
-        Stmt a(fDb, "UPDATE runs SET job=NULL, task=NULL, status=CASE WHEN status<>'submitted' THEN status"
-                    " WHEN attempts>0 THEN 'failed' ELSE 'pending' END WHERE job=?");
+        Stmt a(
+            fDb,
+            "UPDATE runs SET job=NULL, task=NULL, status=CASE WHEN status<>'submitted' THEN status"
+            " WHEN attempts>0 THEN 'failed' ELSE 'pending' END WHERE job=?");
         Stmt b(fDb, "DELETE FROM submissions WHERE job=?");
         ok = a.text(1, kSubmitting).done() && b.text(1, kSubmitting).done();
     } else {
         Stmt a(fDb, "UPDATE runs SET job=? WHERE job=?");
         Stmt b(fDb, "UPDATE submissions SET job=? WHERE job=?");
-        ok = a.text(1, job).text(2, kSubmitting).done() && b.text(1, job).text(2, kSubmitting).done();
+        ok = a.text(1, job).text(2, kSubmitting).done() &&
+             b.text(1, job).text(2, kSubmitting).done();
     }
     if (!ok) fErr = sqlite3_errmsg(fDb);
     if (ok && exec("COMMIT;")) return true;
@@ -268,8 +283,12 @@ bool State::submitted(const std::vector<const Run *> &runs, const std::vector<lo
         const std::string path = full(r.path);
         struct stat st;
         const bool have = stat(path.c_str(), &st) == 0;
-        add.text(1, path).text(2, full(r.output)).null_or(3, have ? st.st_size : -1)
-            .num(4, have ? st.st_mtim.tv_sec : 0).text(5, now).text(6, now);
+        add.text(1, path)
+            .text(2, full(r.output))
+            .null_or(3, have ? st.st_size : -1)
+            .num(4, have ? st.st_mtim.tv_sec : 0)
+            .text(5, now)
+            .text(6, now);
         ok = add.done();
         add.reset();
         if (ok && !s.job.empty()) {
@@ -279,9 +298,15 @@ bool State::submitted(const std::vector<const Run *> &runs, const std::vector<lo
         }
     }
     if (ok) {
-        Stmt sub(fDb, "INSERT INTO submissions(system,job,campaign_id,per_task,runs,submitted) VALUES(?,?,?,?,?,?)");
-        ok = sub.text(1, s.system).text(2, s.job).text(3, s.campaign_id).num(4, s.per_task)
-                 .num(5, static_cast<long long>(runs.size())).text(6, now).done();
+        Stmt sub(fDb, "INSERT INTO submissions(system,job,campaign_id,per_task,runs,submitted) "
+                      "VALUES(?,?,?,?,?,?)");
+        ok = sub.text(1, s.system)
+                 .text(2, s.job)
+                 .text(3, s.campaign_id)
+                 .num(4, s.per_task)
+                 .num(5, static_cast<long long>(runs.size()))
+                 .text(6, now)
+                 .done();
     }
     if (!ok) fErr = sqlite3_errmsg(fDb);
     if (!own) return ok;
@@ -297,7 +322,8 @@ bool State::record(const Run &r, const std::string &stamp) {
     if (!exec("BEGIN IMMEDIATE;")) return false;
     bool ok = true;
     {
-        Stmt add(fDb, "INSERT INTO runs(path,output,created,updated) VALUES(?,?,?,?) ON CONFLICT(path) DO NOTHING");
+        Stmt add(fDb, "INSERT INTO runs(path,output,created,updated) VALUES(?,?,?,?) ON "
+                      "CONFLICT(path) DO NOTHING");
         ok = add.text(1, path).text(2, full(r.output)).text(3, utc_now()).text(4, utc_now()).done();
     }
     long long id = -1;
@@ -308,10 +334,18 @@ bool State::record(const Run &r, const std::string &stamp) {
     }
     bool fresh = false;
     if (ok && id >= 0) {
-        Stmt a(fDb, "INSERT OR IGNORE INTO attempts(run_id,stamp,job,status,class,reason,events,seconds,ended)"
+        Stmt a(fDb, "INSERT OR IGNORE INTO "
+                    "attempts(run_id,stamp,job,status,class,reason,events,seconds,ended)"
                     " VALUES(?,?,?,?,?,?,?,?,?)");
-        ok = a.num(1, id).text(2, stamp).text(3, r.job).text(4, status).text(5, cls).text(6, r.reason)
-                 .null_or(7, r.events).real(8, r.seconds).text(9, r.ended.empty() ? utc_now() : r.ended)
+        ok = a.num(1, id)
+                 .text(2, stamp)
+                 .text(3, r.job)
+                 .text(4, status)
+                 .text(5, cls)
+                 .text(6, r.reason)
+                 .null_or(7, r.events)
+                 .real(8, r.seconds)
+                 .text(9, r.ended.empty() ? utc_now() : r.ended)
                  .done();
         fresh = ok && sqlite3_changes(fDb) > 0;
     }
@@ -328,8 +362,16 @@ bool State::record(const Run &r, const std::string &stamp) {
                         : "UPDATE runs SET attempts=attempts+1, updated=?1, status=?2, class=?3,"
                           " reason=?4, events=?5, seconds=?6, bytes=?7, checksum=?8,"
                           " quindle_version=?9 WHERE id=?10");
-        u.text(1, utc_now()).text(2, status).text(3, cls).text(4, r.reason).null_or(5, r.events)
-            .real(6, r.seconds).null_or(7, r.bytes).text(8, r.checksum).text(9, r.version).num(10, id);
+        u.text(1, utc_now())
+            .text(2, status)
+            .text(3, cls)
+            .text(4, r.reason)
+            .null_or(5, r.events)
+            .real(6, r.seconds)
+            .null_or(7, r.bytes)
+            .text(8, r.checksum)
+            .text(9, r.version)
+            .num(10, id);
         ok = u.done();
     }
     if (!ok || id < 0) fErr = sqlite3_errmsg(fDb);
@@ -342,7 +384,8 @@ int State::fold_results() {
     std::vector<std::pair<std::string, std::string>> todo; // output, updated
     {
         Stmt q(fDb, "SELECT output FROM runs WHERE status NOT IN ('converted','skipped')");
-        while (q.step() == SQLITE_ROW) todo.push_back({q.str(0), std::string()});
+        while (q.step() == SQLITE_ROW)
+            todo.push_back({q.str(0), std::string()});
     }
     int n = 0;
     for (const auto &t : todo) {
@@ -403,13 +446,15 @@ std::vector<RunRow> State::runs() const {
         if (!at.count(t.first) || v.size() < 2) continue;
         RunRow &r = out[at[t.first]];
         const auto &x = v[v.size() - 1], &y = v[v.size() - 2];
-        r.known_bad = r.status == "failed" && x.first == "refused" && y.first == "refused" && x.second == y.second;
+        r.known_bad = r.status == "failed" && x.first == "refused" && y.first == "refused" &&
+                      x.second == y.second;
     }
     return out;
 }
 
 bool State::last_submission(Submission &s) const {
-    Stmt q(fDb, "SELECT id,system,job,campaign_id,submitted,per_task,runs FROM submissions ORDER BY id DESC LIMIT 1");
+    Stmt q(fDb, "SELECT id,system,job,campaign_id,submitted,per_task,runs FROM submissions ORDER "
+                "BY id DESC LIMIT 1");
     if (q.step() != SQLITE_ROW) return false;
     s.id = q.i64(0);
     s.system = q.str(1);

@@ -33,7 +33,7 @@ struct RunRow {
     long task = -1;
     int attempts = 0;
     double seconds = 0;
-    bool known_bad = false; // refused twice for the same reason
+    bool known_bad = false;            // refused twice for the same reason
     std::vector<std::string> warnings; // of every attempt, oldest first
 };
 
@@ -114,8 +114,8 @@ bool resubmission(const std::string &dir, const std::set<std::string> &classes, 
                   bool &slurm, bool &htcondor, std::vector<Run> &runs,
                   std::set<std::string> &known_bad, std::string &err);
 // The runs still pending recorded as given out by a submission of the system (local, htcondor).
-bool note_submission(const std::string &dir, const std::vector<Run> &runs, const std::string &system,
-                     const Options &opt);
+bool note_submission(const std::string &dir, const std::vector<Run> &runs,
+                     const std::string &system, const Options &opt);
 
 // The checksum of an output: CRC-32 of its bytes, as 8 hex digits; empty when unreadable.
 std::string file_checksum(const std::string &path);
