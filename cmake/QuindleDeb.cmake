@@ -40,7 +40,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # quindle_VERSION-1_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUINDLE_DEB_DEV_DEPENDS}")
+# quindle-campaign keeps its state with SQLite (found by shlibdeps too; named for builds without it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUINDLE_DEB_DEV_DEPENDS}, libsqlite3-0")
 # ROOT's Helvetica for the canvases' text (DejaVu is the fallback).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

@@ -17,6 +17,8 @@ want_cmd g++ g++; want_cmd make make; want_cmd cmake cmake; want_pkg zlib1g-dev;
 # The file's compressor: ISA-L where it is installed (libdeflate and zlib for the builds without)
 want_pkg libisal-dev
 want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
+# The campaign's state (campaign.db)
+want_pkg libsqlite3-dev
 # Canvases: cairo paints, X11 windows, ROOT's Helvetica as Liberation Sans (DejaVu as fallback).
 want_pkg libcairo2-dev; want_pkg libx11-dev; want_pkg fonts-liberation; want_pkg fonts-dejavu-core
 if [ "${1:-}" = test ]; then

@@ -1,7 +1,7 @@
-// The campaign's completeness check and event count on real conversions and on the ways a
-// file ends up unfinished: cut anywhere, pointers that leave the file, not a ROOT file.
+// The campaign's completeness check and event count, read with rootlite, on real conversions
+// and on the ways a file ends up unfinished: cut anywhere, pointers that leave the file, not ROOT.
 #include "CampaignUtil.h"
-#include "RootCheck.h"
+#include "OutputCheck.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,9 @@ TEST(RootCheck, UnfinishedFilesAreNotComplete) {
     for (const size_t cut : {size_t(0), size_t(50), size_t(100), size_t(5000), good.size() / 2,
                              good.size() - 60, good.size() - 1})
         cases.push_back({"cut", std::vector<unsigned char>(good.begin(), good.begin() + cut),
-                         cut < 100 ? "shorter than a ROOT header" : "differs from the file size"});
+                         cut < 100    ? "shorter than a ROOT header"
+                         : cut == 100 ? "top directory record unreadable"
+                                      : "differs from the file size"});
     std::vector<unsigned char> grown = good;
     grown.resize(good.size() + 4096, 0);
     cases.push_back({"grown past fEND", grown, "differs from the file size"});

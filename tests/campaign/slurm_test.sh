@@ -5,7 +5,8 @@
 # only), then 12 runs converted as one job array of 4 tasks with --wait: the table must be
 # the local campaign's and every ROOT file the same as the local one (dates and UUIDs aside).
 # Then a task that dies, a missing output folder (refused before submitting), a task killed
-# with scancel -s KILL mid-run, and 5,000 tiny runs with the default settings on Slurm's
+# with scancel -s KILL mid-run, a campaign folder's status, guard, cancellation and
+# resubmission, and 5,000 tiny runs with the default settings on Slurm's
 # default MaxArraySize, each converted exactly once.
 # Every daemon started here is stopped by its process id, also when a check fails.
 # Exit 77 (skipped) without root or without the Slurm and MUNGE programs.
@@ -256,6 +257,80 @@ grep -q "\"run\":\"$work/kill/runs/k2_slow.orv\".*\"status\":\"failed\",\"reason
     "$work/kill.json" || fail "the run of the killed task not classed as cancelled"
 grep -q "^== task ${job}_1 on .*, restart 0$" "$work/kill/job/task-${job}_1.log" || fail "no task header in its log"
 echo "A task killed mid-run: classed as cancelled"
+
+# A campaign that remembers: six runs held by a stand-in until told to go, three tasks of two
+# runs, one task at a time. status must say at every step what Slurm and the results say; a
+# second submission is refused while the array is queued; the running task killed with
+# scancel -s KILL is classed interrupted; the whole array cancelled; then resubmit converts
+# every run, each exactly once over all attempts.
+camp="$work/camp"
+mkdir -p "$camp/runs" "$camp/out"
+for r in h0 h1 h2 h3 h4 h5; do
+    "$orvgen" --events 25 --seed 11 "$camp/runs/$r.orv" >/dev/null
+done
+cat > "$camp/fake-quindle" <<FAKE
+#!/bin/sh
+base=\${1##*/}
+touch "$camp/started.\${base%.orv}"
+while [ ! -e "$camp/go" ]; do sleep 0.2; done
+exec "$(dirname "$campaign")/Quindle" "\$@"
+FAKE
+chmod 755 "$camp/fake-quindle"
+# status --json's counts: "status":{...}
+counts() { "$campaign" status -C "$camp/db" --json | sed -n 's/.*"status":{\([^}]*\)}.*/\1/p'; }
+classes() { "$campaign" status -C "$camp/db" --json | sed -n 's/.*"classes":{\([^}]*\)}.*/\1/p'; }
+until_gone() { # until_gone JOB_OR_TASK: squeue no longer lists it
+    i=0
+    while [ -n "$(squeue -h -r -j "$1" -o %i 2>/dev/null)" ]; do
+        i=$((i + 1)); [ $i -lt 600 ] || fail "$1 still queued"; sleep 0.1
+    done
+}
+"$campaign" submit -C "$camp/db" --slurm --per-task 2 --throttle 1 --quindle "$camp/fake-quindle" \
+    -o "$camp/out" "$camp/runs" 2> "$camp/submit.err" || fail "submit: $(cat "$camp/submit.err")"
+cjob=$(sed -n 's/^Submitted job array \([0-9]*\):.*/\1/p' "$camp/submit.err")
+[ -n "$cjob" ] || fail "no job id: $(cat "$camp/submit.err")"
+i=0
+while [ ! -e "$camp/started.h0" ]; do
+    i=$((i + 1)); [ $i -lt 600 ] || fail "the first task never started"; sleep 0.1
+done
+got=$(counts || true)
+[ "$got" = '"queued":4,"running":2' ] || fail "status after submitting: $got"
+set +e
+"$campaign" submit -C "$camp/db" --slurm -o "$camp/out" "$camp/runs" > /dev/null 2> "$camp/again.err"
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "a second submission while queued exited $rc, not 2"
+grep -q "still has 3 task(s) of its job array $cjob queued or running" "$camp/again.err" ||
+    fail "no clear refusal: $(cat "$camp/again.err")"
+[ "$(squeue -h -o %i | grep -c "^$cjob")" -ge 1 ] && [ "$(squeue -h -o %i | grep -vc "^$cjob")" -eq 0 ] ||
+    fail "something else was submitted"
+scancel -s KILL "${cjob}_0"
+until_gone "${cjob}_0"
+i=0
+while [ ! -e "$camp/started.h2" ]; do
+    i=$((i + 1)); [ $i -lt 600 ] || fail "the second task never started"; sleep 0.1
+done
+got=$(counts || true)
+[ "$got" = '"failed":2,"queued":2,"running":2' ] || fail "status after killing task 0: $got"
+[ "$(classes || true)" = '"interrupted":2' ] || fail "the killed task's runs: $(classes || true)"
+"$campaign" status -C "$camp/db" --json | grep -q "\"run\":\"$camp/runs/h0.orv\"[^}]*\"status\":\"failed\",\"class\":\"interrupted\",\"reason\":\"cancelled: task ${cjob}_0 ended CANCELLED" ||
+    fail "h0 not classed as its killed task: $("$campaign" status -C "$camp/db" --json)"
+scancel "$cjob"
+until_gone "$cjob"
+got=$(counts || true)
+[ "$got" = '"failed":6' ] || fail "status after cancelling: $got"
+[ "$(classes || true)" = '"interrupted":6' ] || fail "after cancelling: $(classes || true)"
+touch "$camp/go"
+"$campaign" resubmit -C "$camp/db" --wait > "$camp/resubmit.table" 2> "$camp/resubmit.err" ||
+    { cat "$camp/resubmit.err" "$camp/resubmit.table"; fail "resubmit failed"; }
+grep -q '^6 runs: 6 converted, 0 skipped, 0 failed' "$camp/resubmit.table" || fail "resubmit: $(cat "$camp/resubmit.table")"
+got=$(counts || true)
+[ "$got" = '"converted":6' ] || fail "status after resubmitting: $got"
+cat "$camp/db"/task-*_*.log | grep ': converted$' | sort > "$camp/done"
+[ "$(wc -l < "$camp/done")" -eq 6 ] && [ -z "$(uniq -d "$camp/done")" ] ||
+    fail "not each run converted exactly once: $(cat "$camp/done")"
+"$campaign" status -C "$camp/db" || fail "status of a finished campaign is not 0"
+echo "A cancelled and resubmitted campaign: status true at every step, each run converted once"
 
 # 5,000 tiny runs with the default settings: more runs than Slurm's default MaxArraySize (1001,
 # left as Slurm ships it), so several runs a task; every run converted exactly once.

@@ -23,7 +23,20 @@ struct Run {
     long long bytes = -1; // output size
     long long skipped = 0; // bytes of the run Quindle skipped as not understood
     std::string note;     // why a run that looks done is converted again
+    std::string checksum, version; // of the output, and the Quindle that wrote it
+    std::string ended, job;        // when the attempt ended (UTC), the batch task it ran in
 };
+
+inline Run new_run(const std::string &path) {
+    Run r;
+    r.path = path;
+    return r;
+}
+
+// How a campaign's batch tasks report: into campaign.db, or through result files only (a
+// network file system, where SQLite's locking cannot be trusted); see State.h.
+enum class Locking { Database, ResultFiles };
+const char *locking_name(Locking l);
 
 struct Options {
     std::string quindle; // the converter to start
@@ -33,6 +46,8 @@ struct Options {
     double kill_after = 10; // --kill-after: seconds from SIGTERM to SIGKILL
     int cores = 0;          // the cores a batch task was given; 0: the usable cores here
     bool recursive = false, force = false, json = false, quiet = false, dry_run = false;
+    Locking locking = Locking::ResultFiles; // of a batch task
+    std::string state_dir; // the campaign folder whose campaign.db records the runs, or empty
 };
 
 const char *status_name(Status s);
@@ -73,6 +88,8 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
 // The table, the JSON lines and the summary.
 void print_table(const std::vector<Run> &runs, double seconds);
 std::string json_line(const Run &run);
+// A JSON string of s, controls (C0, DEL, C1) escaped.
+std::string json_string(const std::string &s);
 void print_json(const std::vector<Run> &runs);
 // A cluster task's result for one run, written beside the run's output.
 std::string result_text(const Run &run, const std::string &campaign_id);

@@ -7,7 +7,7 @@
 // holds events. A conversion that runs past --timeout, or one still running when the campaign
 // is told to stop, gets SIGTERM and, --kill-after seconds later, SIGKILL.
 #include "Campaign.h"
-#include "RootCheck.h"
+#include "OutputCheck.h"
 
 #include <algorithm>
 #include <cctype>

@@ -27,28 +27,6 @@ std::string status_text(const Run &r) {
                             : std::string(status_name(r.status)) + ": " + printable(r.reason);
 }
 
-std::string json_string(const std::string &s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        // C0 and C1 controls and DEL escaped; a C1 control is U+0080-U+009F, 0xC2 0x80-0x9F.
-        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f || c1) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c1 ? next : c);
-            out += buf;
-            i += c1;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // Result-file values: one line each, so line ends, tabs and backslashes are escaped.
 std::string escape(const std::string &s) {
     std::string out;
@@ -75,6 +53,28 @@ std::string unescape(const std::string &s) {
 }
 
 } // namespace
+
+std::string json_string(const std::string &s) {
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        // C0 and C1 controls and DEL escaped; a C1 control is U+0080-U+009F, 0xC2 0x80-0x9F.
+        const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f || c1) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c1 ? next : c);
+            out += buf;
+            i += c1;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 void print_table(const std::vector<Run> &runs, double seconds) {
     size_t wr = 3, we = 6;
@@ -130,7 +130,8 @@ std::string result_text(const Run &r, const std::string &campaign_id) {
     o << "campaign\t" << escape(campaign_id) << "\nrun\t" << escape(r.path) << "\noutput\t"
       << escape(r.output) << "\nstatus\t" << status_name(r.status) << "\nreason\t"
       << escape(r.reason) << "\nevents\t" << r.events << "\nseconds\t" << sec << "\nbytes\t"
-      << r.bytes << "\nskipped\t" << r.skipped << "\n";
+      << r.bytes << "\nskipped\t" << r.skipped << "\nended\t" << escape(r.ended) << "\nchecksum\t"
+      << escape(r.checksum) << "\nversion\t" << escape(r.version) << "\njob\t" << escape(r.job) << "\n";
     return o.str();
 }
 
@@ -151,6 +152,10 @@ bool read_result(const std::string &path, Run &r, std::string &campaign_id) {
         else if (key == "seconds") r.seconds = std::atof(value.c_str());
         else if (key == "bytes") r.bytes = std::atoll(value.c_str());
         else if (key == "skipped") r.skipped = std::atoll(value.c_str());
+        else if (key == "ended") r.ended = value;
+        else if (key == "checksum") r.checksum = value;
+        else if (key == "version") r.version = value;
+        else if (key == "job") r.job = value;
         else if (key == "status") {
             status = true;
             r.status = value == "converted" ? Status::Converted

@@ -1,6 +1,6 @@
 // Finding the runs of a campaign and deciding, before anything is started, what each needs.
 #include "Campaign.h"
-#include "RootCheck.h"
+#include "OutputCheck.h"
 #include "Slurm.h"
 #include "TempFiles.h"
 
@@ -98,10 +98,10 @@ bool add_argument(const std::string &arg, bool recursive, std::vector<Run> &runs
         scan(arg, recursive, found);
         std::sort(found.begin(), found.end());
         for (const std::string &p : found)
-            runs.push_back(Run{p, "", Status::Pending, "", -1, 0, -1, 0, ""});
+            runs.push_back(new_run(p));
         return !found.empty();
     }
-    runs.push_back(Run{arg, "", Status::Pending, "", -1, 0, -1, 0, ""});
+    runs.push_back(new_run(arg));
     return true;
 }
 
@@ -116,7 +116,7 @@ bool add_list(const std::string &list, std::vector<Run> &runs, std::string &err)
         const size_t a = line.find_first_not_of(" \t\r");
         if (a == std::string::npos || line[a] == '#') continue;
         const size_t b = line.find_last_not_of(" \t\r");
-        runs.push_back(Run{line.substr(a, b - a + 1), "", Status::Pending, "", -1, 0, -1, 0, ""});
+        runs.push_back(new_run(line.substr(a, b - a + 1)));
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "Slurm.h"
+#include "State.h"
 #include "TempFiles.h"
 
 #include "file/Workers.h"
@@ -26,10 +27,6 @@ extern char **environ;
 
 namespace campaign {
 
-namespace {
-
-// Runs a program found in PATH (no shell) and returns its exit status, -1 when it could not
-// be started; its standard output goes to out.
 int run_program(const std::vector<std::string> &args, std::string &out) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
@@ -59,6 +56,8 @@ int run_program(const std::vector<std::string> &args, std::string &out) {
     }
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
 }
+
+namespace {
 
 bool in_path(const std::string &prog) {
     const char *path = std::getenv("PATH");
@@ -150,7 +149,7 @@ std::string job_script(const std::string &dir, const std::string &id, const Opti
                     quoted(dir + "/runs.list") + " --per-task " + std::to_string(per_task) +
                     " \\\n  --campaign-id " + quoted(id) + " --quindle " + quoted(opt.quindle);
     s += task_flags(opt);
-    return s + " --quiet\n";
+    return s + " --campaign-state " + locking_name(opt.locking) + " --quiet\n";
 }
 
 // Waits until squeue no longer lists the job.
@@ -242,8 +241,8 @@ std::string submit(const std::vector<Run *> &todo, const Options &opt, const Slu
     return job;
 }
 
-// How each ended task of the job ended, by array index: "STATE EXIT" from sacct, or from
-// scontrol while the controller still holds the job (a cluster without accounting).
+} // namespace
+
 std::map<size_t, std::pair<std::string, std::string>> task_states(const std::string &job) {
     std::map<size_t, std::pair<std::string, std::string>> states;
     std::string out;
@@ -275,10 +274,14 @@ std::map<size_t, std::pair<std::string, std::string>> task_states(const std::str
     return states;
 }
 
+namespace {
+
 // Each run's row from its task's result file; a missing or older result means the task
 // never finished that run, and how the task ended says why.
 void collect(const std::vector<Run *> &todo, const Options &opt, const TaskLayout &layout,
-             const std::string &dir, const std::string &id, const std::string &job) {
+             const std::string &dir, const std::string &id, const std::string &job,
+             std::vector<bool> &from_state) {
+    from_state.assign(todo.size(), false);
     std::vector<std::string> results;
     for (const Run *r : todo)
         results.push_back(result_path(output_path(absolute(r->path), opt.extpath)));
@@ -302,10 +305,12 @@ void collect(const std::vector<Run *> &todo, const Options &opt, const TaskLayou
             r.seconds = got.seconds;
             r.bytes = got.bytes;
         }
-        // A task that Slurm stopped (a time limit sends SIGTERM first) leaves "interrupted" results.
+        // A task that Slurm stopped (a time limit sends SIGTERM first) leaves "interrupted" results,
+        // or "killed by signal" where Slurm's signal reached the conversion before the task.
         const bool stopped = have && got.status == Status::Failed &&
                              (got.reason.compare(0, 11, "interrupted") == 0 ||
-                              got.reason.compare(0, 24, "not started: interrupted") == 0);
+                              got.reason.compare(0, 24, "not started: interrupted") == 0 ||
+                              got.reason.compare(0, 16, "killed by signal") == 0);
         if (have && !stopped) continue;
         if (!looked) {
             states = task_states(job);
@@ -314,6 +319,7 @@ void collect(const std::vector<Run *> &todo, const Options &opt, const TaskLayou
         const auto st = states.find(index);
         const std::string why = st == states.end() ? std::string() : task_end_class(st->second.first, st->second.second);
         r.status = Status::Failed;
+        from_state[i] = !have || !why.empty();
         if (why.empty()) {
             if (!have) r.reason = "no result from task " + task + " (see " + log + ")";
         } else {
@@ -396,12 +402,45 @@ int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptio
             return kExitRefused;
         }
         const std::string dir = so.dir.empty() ? default_dir() : absolute(so.dir);
+        std::string busy;
+        if (!campaign_idle(dir, busy)) {
+            std::cerr << "Error! " << busy << "; nothing was submitted" << std::endl;
+            return kExitRefused;
+        }
+        std::string fs;
+        opt.locking = locking_for(dir, fs);
         char host[256] = "";
         gethostname(host, sizeof host - 1);
         const std::string id = std::string(host) + "-" + std::to_string(getpid()) + "-" +
                                std::to_string(std::time(nullptr));
+        // The runs are recorded as given out before sbatch, so that a task starting at once
+        // finds its runs known; the job id follows, and a refused submission is taken back.
+        State st;
+        err.clear();
+        std::vector<const Run *> given(todo.begin(), todo.end());
+        std::vector<long> tasks;
+        for (size_t i = 0; i < todo.size(); ++i)
+            tasks.push_back(static_cast<long>(i / layout.per_task));
+        Submission sub;
+        sub.system = "slurm";
+        sub.job = State::kSubmitting;
+        sub.campaign_id = id;
+        sub.per_task = static_cast<long>(layout.per_task);
+        if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) err = std::strerror(errno);
+        if (!err.empty() || !st.open(dir, true, err) || !st.set_meta("extpath", opt.extpath) ||
+            !st.set_meta("quindle", opt.quindle) || !st.submitted(given, tasks, sub)) {
+            std::cerr << "Error! Cannot write the campaign database in " << printable(dir) << ": "
+                      << printable(err.empty() ? st.error() : err) << "; nothing was submitted" << std::endl;
+            return kExitRefused;
+        }
         const std::string job = submit(todo, opt, so, layout, dir, id);
-        if (job.empty()) return kExitRefused;
+        if (job.empty()) {
+            st.set_job(std::string());
+            return kExitRefused;
+        }
+        if (!st.set_job(job))
+            std::cerr << "Error! The job array " << job << " was submitted, but its campaign database in "
+                      << printable(dir) << " was not written: " << printable(st.error()) << std::endl;
         if (so.wait) {
             catch_signals();
             if (!wait_for(job, opt.quiet)) {
@@ -413,7 +452,11 @@ int slurm_submit(std::vector<Run> &runs, const Options &opt_in, const SlurmOptio
                 return 1;
             }
             if (!opt.quiet && isatty(STDERR_FILENO)) std::fprintf(stderr, "\r%60s\r", "");
-            collect(todo, opt, layout, dir, id, job);
+            std::vector<bool> from_state;
+            collect(todo, opt, layout, dir, id, job, from_state);
+            st.fold_results();
+            for (size_t i = 0; i < todo.size(); ++i)
+                if (from_state[i]) st.record(*todo[i], job + "_" + std::to_string(i / layout.per_task) + "|end");
         } else {
             for (size_t i = 0; i < todo.size(); ++i)
                 todo[i]->reason = "submitted as task " + job + "_" + std::to_string(i / layout.per_task);
@@ -463,7 +506,27 @@ int slurm_task(const std::string &list, long index, int per_task, const std::str
     opt.cores = allocated_cores();
     plan(mine, opt);
     bool ok = true;
-    auto save = [&](const Run &r) {
+    // Where SQLite's locking holds, each outcome goes into the database at once too; the
+    // result file stays, for --wait and for a database that cannot be written.
+    State st;
+    err.clear();
+    const std::string dir = list.substr(0, list.rfind('/') + 1);
+    const bool record = opt.locking == Locking::Database &&
+                        access((dir + State::kFile).c_str(), F_OK) == 0 &&
+                        st.open(dir.empty() ? "." : dir, false, err);
+    const char *job = std::getenv("SLURM_ARRAY_JOB_ID");
+    const std::string task = job ? std::string(job) + "_" + std::to_string(index) : std::string();
+    auto save = [&](const Run &done) {
+        Run r = done;
+        r.ended = utc_now();
+        r.job = task;
+        if (r.status == Status::Converted) {
+            r.checksum = file_checksum(r.output);
+            r.version = quindle_version(opt.quindle);
+        }
+        if (record && !st.record(r, id + "|" + r.ended))
+            std::cerr << "Warning: " << printable(dir) << State::kFile << " not written ("
+                      << printable(st.error()) << "); the result file has the outcome" << std::endl;
         if (!write_file(result_path(r.output), result_text(r, id), 0644)) {
             std::cerr << "Error! Cannot write " << printable(result_path(r.output)) << std::endl;
             ok = false;
@@ -495,7 +558,7 @@ std::string condor_script(const std::string &dir, const Options &opt) {
                     " --per-task 1 --list " + quoted(dir + "/runs.list") +
                     " \\\n  --campaign-id \"condor-${2:?no ClusterId}\" --quindle " + quoted(opt.quindle);
     s += task_flags(opt);
-    return s + " -j 1 --quiet\n";
+    return s + " -j 1 --campaign-state " + locking_name(opt.locking) + " --quiet\n";
 }
 
 // HTCondor's submit language has no quoting for a path with spaces or macros in it.

@@ -7,6 +7,7 @@
 
 #include "Campaign.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ bool task_layout(size_t runs, int per_task, long max_array, TaskLayout &out, std
 // scontrol's while the controller still remembers it): "time limit", "out of memory",
 // "lost node", "cancelled", "killed by signal N", ...; empty for a task that just ended.
 std::string task_end_class(const std::string &state, const std::string &exit_code);
+
+// Runs a program found in PATH (no shell): its exit status, -1 when it could not be started;
+// its standard output goes to out.
+int run_program(const std::vector<std::string> &args, std::string &out);
+
+// How each ended task of the job ended, by array index: state and exit code from sacct, or
+// from scontrol while the controller still holds the job (a cluster without accounting).
+std::map<size_t, std::pair<std::string, std::string>> task_states(const std::string &job);
 
 // The result file of a run converted by a task.
 std::string result_path(const std::string &output);

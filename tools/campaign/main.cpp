@@ -1,6 +1,7 @@
 // quindle-campaign: converts many Orvella runs, one Quindle process per run; see usage().
 #include "Campaign.h"
 #include "Slurm.h"
+#include "State.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <getopt.h>
 #include <iostream>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,8 @@ namespace {
 
 void usage(std::ostream &o) {
     o << "Usage: quindle-campaign [OPTION]... RUN|FOLDER...\n"
+         "       quindle-campaign submit -C DIR [OPTION]... RUN|FOLDER...\n"
+         "       quindle-campaign status|report|resubmit|clean -C DIR [OPTION]...\n"
          "Converts every run given (a .orv file, or every .orv file in a folder) into a ROOT\n"
          "file with Quindle, one Quindle process per run, several at once. Each ROOT file goes\n"
          "where Quindle puts it: a folder RootFiles next to the run, or under -o DIR.\n"
@@ -58,6 +64,8 @@ void usage(std::ostream &o) {
          "\n"
          "Batch task (what the Slurm job script runs; any batch system can run it):\n"
          "      --task-index=N --list=FILE [--per-task=K] [--campaign-id=ID] [-j N]\n"
+         "      [--campaign-state=database|results]  each outcome also into the list's folder's\n"
+         "                        campaign.db (database), or in the result files only\n"
          "                        converts runs N*K .. N*K+K-1 of FILE and writes NAME.root.result\n"
          "                        beside each ROOT file (-j defaults to $SLURM_CPUS_PER_TASK or 1)\n"
          "\n"
@@ -65,7 +73,23 @@ void usage(std::ostream &o) {
          "      --htcondor        write DIR/htcondor.sub (one job per run, queued from the run\n"
          "                        list, with retries) and submit it when condor_submit is here\n"
          "\n"
+         "A campaign that remembers (its state in DIR/campaign.db, SQLite):\n"
+         "  submit            convert here (or with --slurm, --htcondor) and record every run\n"
+         "  status            each run's state, counts per class, what Slurm still has queued\n"
+         "                    or running (--json: one JSON object)\n"
+         "  resubmit          submit again the runs that failed (--class=C: only those of the\n"
+         "                    class C: refused, damaged, failed, interrupted, time limit, out of\n"
+         "                    memory, lost node); never a converted one, nor a known bad one\n"
+         "                    (refused twice for the same reason) unless its class is chosen\n"
+         "  report            the totals, the warnings of every attempt, the failures\n"
+         "  clean             remove debris: .part files no living process holds, temporaries,\n"
+         "                    leftovers of earlier versions, result files held in the database\n"
+         "  -C, --campaign=DIR  the campaign folder (for --slurm too: the same as --slurm-dir)\n"
+         "      --class=C     with resubmit, repeatable\n"
+         "A first argument that is a subcommand's name is one (write ./status for a folder).\n"
+         "\n"
          "Exit status: 0 when every run was converted or skipped, 1 when any failed,\n"
+         "known bad runs of a campaign folder not counted as failures,\n"
          "2 for a wrong command line or a campaign refused before anything started (no runs\n"
          "found, the output folder missing or not writable, too little space, no sbatch),\n"
          "3 when interrupted (SIGINT, SIGTERM, SIGHUP; SIGHUP stays ignored under nohup).\n";
@@ -92,7 +116,7 @@ int wrong(const std::string &msg) {
 
 enum LongOnly {
     kQuindle = 256, kJson, kSlurm, kWait, kPerTask, kPartition, kTime, kMem, kSbatchArg,
-    kSlurmDir, kTaskIndex, kCampaignId, kKillAfter, kThrottle, kHtcondor
+    kSlurmDir, kTaskIndex, kCampaignId, kKillAfter, kThrottle, kHtcondor, kClass, kState
 };
 
 struct CommandLine {
@@ -102,6 +126,8 @@ struct CommandLine {
     long task = -1; // an array task of a Slurm campaign
     std::string id;
     std::vector<std::string> lists;
+    std::string command, campaign; // a subcommand and its campaign folder
+    std::set<std::string> classes;
 };
 
 // Fills cl from the options; -1 to go on, or the exit status.
@@ -124,12 +150,15 @@ int parse(int argc, char **argv, CommandLine &cl) {
         // Used by the job script of a Slurm campaign.
         {"task-index", required_argument, nullptr, kTaskIndex},
         {"campaign-id", required_argument, nullptr, kCampaignId},
+        {"campaign-state", required_argument, nullptr, kState},
+        {"campaign", required_argument, nullptr, 'C'},
+        {"class", required_argument, nullptr, kClass},
         {nullptr, 0, nullptr, 0}};
     Options &opt = cl.opt;
     SlurmOptions &so = cl.so;
     long v = 0;
     int c;
-    while ((c = getopt_long(argc, argv, "j:o:rl:ft:nqhV", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "j:o:rl:ft:nqhVC:", longs, nullptr)) != -1) {
         switch (c) {
         case 'j':
             if (!number(optarg, 1, 4096, v)) return wrong("-j needs a number from 1 to 4096");
@@ -175,6 +204,23 @@ int parse(int argc, char **argv, CommandLine &cl) {
             cl.task = v;
             break;
         case kCampaignId: cl.id = optarg; break;
+        case kState:
+            if (std::strcmp(optarg, "database") != 0 && std::strcmp(optarg, "results") != 0)
+                return wrong("--campaign-state is database or results");
+            opt.locking = std::strcmp(optarg, "database") == 0 ? Locking::Database : Locking::ResultFiles;
+            break;
+        case 'C':
+            if (!*optarg) return wrong("-C needs a folder");
+            cl.campaign = optarg;
+            so.dir = optarg;
+            break;
+        case kClass: {
+            static const std::set<std::string> known = {"refused", "damaged", "failed", "interrupted",
+                                                        "time limit", "out of memory", "lost node"};
+            if (!known.count(optarg)) return wrong(std::string("no failure class ") + optarg);
+            cl.classes.insert(optarg);
+            break;
+        }
         default: return wrong("unknown option or missing value");
         }
     }
@@ -183,17 +229,47 @@ int parse(int argc, char **argv, CommandLine &cl) {
 
 } // namespace
 
+static int campaign_main(int argc, char **argv, CommandLine &cl);
+
 int main(int argc, char **argv) {
     CommandLine cl;
+    static const std::set<std::string> commands = {"submit", "status", "resubmit", "report", "clean"};
+    if (argc > 1 && commands.count(argv[1])) {
+        cl.command = argv[1];
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     const int early = parse(argc, argv, cl);
     if (early >= 0) return early;
+    if (!cl.command.empty()) {
+        if (cl.campaign.empty()) return wrong(cl.command + " needs the campaign folder, -C DIR");
+        cl.campaign = absolute(cl.campaign);
+        cl.so.dir = cl.campaign;
+        if (cl.command == "status" || cl.command == "report")
+            return campaign_status(cl.campaign, cl.opt.json, cl.command == "report");
+        if (cl.command == "clean") return campaign_clean(cl.campaign, cl.opt.dry_run);
+        if (cl.command == "resubmit" && (optind < argc || !cl.lists.empty()))
+            return wrong("resubmit takes its runs from the campaign, not from the command line");
+        if (cl.command == "submit" && !cl.classes.empty()) return wrong("--class goes with resubmit");
+    }
+    return campaign_main(argc, argv, cl);
+}
+
+static int campaign_main(int argc, char **argv, CommandLine &cl) {
     Options &opt = cl.opt;
     const SlurmOptions &so = cl.so;
-    const bool slurm = cl.slurm;
+    const bool &slurm = cl.slurm; // resubmit takes the last submission's
     const long task = cl.task;
     const std::vector<std::string> &lists = cl.lists;
-    if (so.wait && !slurm) return wrong("--wait goes with --slurm");
+    if (so.wait && !slurm && cl.command != "resubmit") return wrong("--wait goes with --slurm");
     if (slurm && cl.htcondor) return wrong("--slurm and --htcondor exclude each other");
+    if (opt.quindle.empty() && cl.command == "resubmit") {
+        // The Quindle the campaign was submitted with, unless told otherwise.
+        State st;
+        std::string err;
+        if (st.open(cl.campaign, false, err)) opt.quindle = st.meta("quindle");
+    }
     if (opt.quindle.empty()) opt.quindle = self_dir() + "/Quindle";
     if (access(opt.quindle.c_str(), X_OK) != 0)
         return wrong("cannot run " + opt.quindle + " (give Quindle's place with --quindle)");
@@ -201,9 +277,25 @@ int main(int argc, char **argv) {
         if (lists.size() != 1) return wrong("--task-index needs one --list");
         return slurm_task(lists[0], task, so.per_task > 0 ? so.per_task : 1, cl.id, opt);
     }
-    if (optind == argc && lists.empty()) return wrong("no run given");
-
     std::vector<Run> runs;
+    std::set<std::string> known_bad;
+    if (cl.command == "resubmit") {
+        std::string err;
+        if (!resubmission(cl.campaign, cl.classes, opt, cl.slurm, cl.htcondor, runs, known_bad, err)) {
+            std::cerr << "quindle-campaign: " << printable(err) << std::endl;
+            return kExitRefused;
+        }
+        if (runs.empty()) {
+            std::cout << "Nothing to resubmit: no run of the campaign has failed"
+                      << (cl.classes.empty() ? "" : " in the classes chosen")
+                      << (known_bad.empty() ? "" : " (known bad runs are left out unless their class is chosen)")
+                      << std::endl;
+            return 0;
+        }
+    } else if (optind == argc && lists.empty()) {
+        return wrong("no run given");
+    }
+
     for (const std::string &l : lists) {
         std::string err;
         if (!add_list(l, runs, err)) return wrong(err);
@@ -228,7 +320,49 @@ int main(int argc, char **argv) {
         std::cerr << "quindle-campaign: " << (opt.dry_run ? "would refuse: " : "") << refused << std::endl;
         if (!opt.dry_run) return kExitRefused;
     }
-    if (cl.htcondor && !opt.dry_run) return htcondor_submit(runs, opt, so);
+    if (cl.htcondor && !opt.dry_run) {
+        const int rc = htcondor_submit(runs, opt, so);
+        if (!cl.campaign.empty() && rc == 0) note_submission(cl.campaign, runs, "htcondor", opt);
+        return rc;
+    }
+    // A local campaign with a folder: one at a time, each outcome recorded as it ends.
+    State st;
+    int lock = -1;
+    if (!cl.campaign.empty() && !slurm && !opt.dry_run) {
+        std::string busy, err;
+        if (mkdir(cl.campaign.c_str(), 0777) != 0 && errno != EEXIST)
+            return wrong("cannot make the campaign folder " + cl.campaign + ": " + std::strerror(errno));
+        if (!campaign_idle(cl.campaign, busy)) {
+            std::cerr << "quindle-campaign: " << printable(busy) << "; nothing was started" << std::endl;
+            return kExitRefused;
+        }
+        lock = open((cl.campaign + "/campaign.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            std::cerr << "quindle-campaign: the campaign in " << printable(cl.campaign)
+                      << " is being converted by another quindle-campaign; nothing was started" << std::endl;
+            return kExitRefused;
+        }
+        if (!note_submission(cl.campaign, runs, "local", opt) || !st.open(cl.campaign, false, err)) {
+            std::cerr << "quindle-campaign: cannot write " << printable(cl.campaign) << "/" << State::kFile
+                      << "; nothing was started" << std::endl;
+            return kExitRefused;
+        }
+    }
+    const std::string stamp = "local-" + std::to_string(getpid()) + "-" + std::to_string(std::time(nullptr));
+    auto record = [&](const Run &done) {
+        if (lock < 0) return;
+        Run r = done;
+        r.ended = utc_now();
+        if (r.status == Status::Converted) {
+            r.checksum = file_checksum(r.output);
+            r.version = quindle_version(opt.quindle);
+        }
+        if (!st.record(r, stamp))
+            std::cerr << "quindle-campaign: not recorded in " << State::kFile << ": " << printable(st.error()) << std::endl;
+    };
+    if (lock >= 0)
+        for (const Run &r : runs)
+            if (r.status != Status::Pending) record(r);
     if (opt.dry_run) {
         for (Run &r : runs)
             if (r.status == Status::Pending)
@@ -236,15 +370,23 @@ int main(int argc, char **argv) {
     } else if (slurm) {
         return slurm_submit(runs, opt, so);
     } else {
-        convert_all(runs, opt, !opt.quiet && isatty(STDERR_FILENO));
+        convert_all(runs, opt, !opt.quiet && isatty(STDERR_FILENO), record);
     }
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (opt.json) print_json(runs);
     else if (!opt.quiet) print_table(runs, secs);
+    if (lock >= 0)
+        for (const RunRow &r : st.runs())
+            if (r.known_bad) known_bad.insert(r.path);
     bool failed = false;
     for (const Run &r : runs)
         if (r.status == Status::Failed) {
+            if (known_bad.count(absolute(r.path))) {
+                if (opt.quiet)
+                    std::cerr << printable(r.path) << ": known bad: " << printable(r.reason) << std::endl;
+                continue;
+            }
             failed = true;
             if (opt.quiet)
                 std::cerr << printable(r.path) << ": failed: " << printable(r.reason) << std::endl;
