@@ -9,8 +9,8 @@
 #include "TKey.h"
 #include "TNamed.h"
 #include "TROOT.h"
-#include "file/BigFileThreshold.h"
-#include "file/Record.h"
+#include "store/BigFileThreshold.h"
+#include "store/Record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Slurm.h"
 #include "TempFiles.h"
 
-#include "file/Workers.h"
+#include "store/Workers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_DECOMPRESS_H
-#define ROOTLITE_FILE_DECOMPRESS_H
+#ifndef ROOTLITE_STORE_DECOMPRESS_H
+#define ROOTLITE_STORE_DECOMPRESS_H
 
 // Reading ROOT's compression framing (the byte map is in Compression.h): the blocks of a
 // stored payload inflated one after the other until the key's fObjlen bytes are there.

@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_RECORD_H
-#define ROOTLITE_FILE_RECORD_H
+#ifndef ROOTLITE_STORE_RECORD_H
+#define ROOTLITE_STORE_RECORD_H
 
 // A record is a key header followed by its payload:
 //

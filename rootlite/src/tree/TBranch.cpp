@@ -8,7 +8,8 @@
 #include "TKey.h"
 #include "TLeaf.h"
 #include "TTree.h"
-#include "file/Record.h"
+#include "store/FileWriter.h"
+#include "store/Record.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
@@ -88,7 +89,8 @@ TBranch::~TBranch() {
 
 void TBranch::DrainFile() const {
     if (fInFlight == 0) return;
-    if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr) f->DrainRecords();
+    if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr)
+        if (rootlite::FileWriter *w = f->GetWriter()) w->DrainRecords();
 }
 
 int TBranch::WorkOutBasketKeyLength() const {
@@ -194,7 +196,8 @@ bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile 
         rootlite::Store32(p + 4 + 4 * nevbuf, 0);
     }
     ++fInFlight;
-    const bool ok = file->SubmitRecord(key, opt, b.data, &TBranch::BasketWritten, this, number);
+    rootlite::FileWriter *writer = file->GetWriter();
+    const bool ok = writer && writer->SubmitRecord(key, opt, b.data, &TBranch::BasketWritten, this, number);
     b.clear();
     return ok;
 }

@@ -6,7 +6,7 @@
 #include "TDirectoryFile.h"
 #include "TLeaf.h"
 #include "TTree.h"
-#include "file/Record.h"
+#include "store/Record.h"
 #include "base/ClassBuilder.h"
 #include "tree/Basket.h"
 #include "tree/Collections.h"
