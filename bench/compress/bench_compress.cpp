@@ -10,7 +10,7 @@
 #include "OrvGen.h"
 #include "RootFileReader.h"
 
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 #include <zlib.h>
 

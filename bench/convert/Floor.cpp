@@ -2,7 +2,7 @@
 
 #include "BenchUtil.h"
 #include "RootFileReader.h"
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 #include <cstdint>
 #include <vector>

@@ -13,8 +13,8 @@
 #include "BenchUtil.h"
 #include "Floor.h"
 #include "OrvGen.h"
-#include "file/Compression.h"
-#include "file/Workers.h"
+#include "store/Compression.h"
+#include "store/Workers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,9 +7,10 @@
 //   bench_hist2d [OUTDIR] [repeats]
 
 #include "BenchUtil.h"
-#include "file/Compression.h"
-#include "file/LargeRecord.h"
-#include "file/Workers.h"
+#include "StoreProbe.h"
+#include "store/Compression.h"
+#include "store/LargeRecord.h"
+#include "store/Workers.h"
 
 #include "TFile.h"
 #include "TH2.h"
@@ -34,7 +35,7 @@ struct Result {
 };
 
 rootlite::LargeRecords::Counts counts(const TFile &f) {
-    const rootlite::LargeRecords *l = f.LargeRecordWriter();
+    const rootlite::LargeRecords *l = rootlite::testing::WriterProbe::LargeRecordWriter(f);
     return l ? l->LastCounts() : rootlite::LargeRecords::Counts();
 }
 

@@ -6,8 +6,8 @@
 
 #include "BenchUtil.h"
 #include "RootFileReader.h"
-#include "file/Compression.h"
-#include "file/Workers.h"
+#include "store/Compression.h"
+#include "store/Workers.h"
 
 #include "TFile.h"
 #include "TTree.h"

@@ -11,10 +11,9 @@
 
 class TTree;
 class TFile;
-class TKey;
 
 namespace rootlite {
-struct PendingBasket;
+struct BranchBaskets;
 // How a branch reaches the elements of the std::vector at its address.
 struct VectorAccess {
     size_t (*get)(const void *vec, const void **data) = nullptr;
@@ -108,21 +107,16 @@ class TBranch : public TNamed, public TAttFill {
     // has no address, -1 on error.
     virtual Int_t GetEntry(Long64_t entry, Int_t getall = 0);
     void Print(Option_t *option = "") const override;
-    void SetName(const char *name) override {
-        TNamed::SetName(name);
-        fBasketKeylen = 0;
-    }
+    void SetName(const char *name) override;
     static void ResetCount();
 
   protected:
     friend class TTree;
+    friend struct rootlite::BranchBaskets;
     TBranch(TTree *tree, const char *name, const char *title, void *address,
             rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
     bool WriteBasket();
-    // Hands the basket to the file; fBasketBytes[number] and fBasketSeek[number] are set once
-    // it is on file.
-    bool WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file);
-    static void BasketWritten(void *branch, int64_t number, const TKey &key, bool ok);
+    // Baskets handed to the file are written first.
     void DrainFile() const;
     void SerialiseEntry();
     void SerialiseLeaves();
@@ -141,9 +135,6 @@ class TBranch : public TNamed, public TAttFill {
     // Where Fill takes the values from: the address set, else zeros (ROOT's leaves fill from
     // their own buffer when the branch has no address).
     const void *FillAddress();
-    // Asked at every fill: worked out once.
-    int BasketKeyLength() const { return fBasketKeylen > 0 ? fBasketKeylen : WorkOutBasketKeyLength(); }
-    int WorkOutBasketKeyLength() const;
 
     Int_t fCompress = 1;
     Int_t fBasketSize = 32000;
@@ -166,12 +157,7 @@ class TBranch : public TNamed, public TAttFill {
     TTree *fTree = nullptr;                               //! not written
     void *fAddress = nullptr;                             //!
     rootlite::EntryKind fKind = rootlite::EntryKind::Int; //!
-    std::unique_ptr<rootlite::PendingBasket> fBasket;     //! entries not yet written
-    std::vector<std::unique_ptr<rootlite::PendingBasket>>
-        fKept;                     //! full baskets of a tree without a file
-    bool fHadBasket = false;       //! a basket was ever started
-    Int_t fInFlight = 0;           //! baskets handed to the file, not yet on it
-    mutable int fBasketKeylen = 0; //! key length of this branch's baskets
+    std::unique_ptr<rootlite::BranchBaskets> fPending;   //! baskets on their way to the file
 
     Int_t fVectorType = 0;         //! basic type code of a vector's elements
     rootlite::VectorAccess fVectorAccess; //!

@@ -10,16 +10,12 @@
 #include <vector>
 
 namespace rootlite {
-class ByteBuf;
-class Compressor;
 class FileReader;
 class FileStreamerInfos;
+class FileWriter;
 class InfoOrder;
-class LargeRecords;
-class RecordQueue;
 class ReplacingFile;
 class WBuffer;
-struct RecordOptions;
 } // namespace rootlite
 
 // A ROOT file opened for writing ("RECREATE", "CREATE"/"NEW"), for reading ("READ", the
@@ -66,49 +62,30 @@ class TFile : public TDirectoryFile {
     Int_t GetVersion() const;
     Bool_t TestWriteError() const { return fWriteError; }
 
-    // --- used by rootlite's writers ---
-    // The key length a record with this key would have if allocated now.
-    int KeyLength(const TKey &key, const rootlite::RecordOptions &opt) const;
-    // Appends one record: the key, then the payload, compressed where that helps. Fills the
-    // key's record fields (seek, sizes, version, date).
-    bool WriteRecord(TKey &key, const rootlite::WBuffer &payload,
-                     const rootlite::RecordOptions &opt);
-    // The same for a payload already in one piece (baskets).
-    bool WriteRecord(TKey &key, const uint8_t *payload, size_t len,
-                     const rootlite::RecordOptions &opt);
-    // Appends a record whose key has the 64-bit form (baskets), compressed by a worker thread
-    // when the file has workers. The payload's bytes are taken (payload gets a buffer of the
-    // same kind back, emptied). done runs on this thread once the record is on file, with the
-    // key's record fields filled; records reach the file in the order they were submitted.
-    using RecordDone = void (*)(void *ctx, int64_t tag, const TKey &key, bool ok);
-    bool SubmitRecord(const TKey &key, const rootlite::RecordOptions &opt,
-                      rootlite::ByteBuf &payload, RecordDone done, void *ctx, int64_t tag);
-    // Writes every submitted record; afterwards all their done calls have run.
-    void DrainRecords();
     // Threads that compress each file's records (rootlite): 0 compresses on the writing thread,
     // -1 (the default) lets ROOTLITE_WORKERS or the CPUs available decide. For files opened
     // from then on.
     static void SetCompressionWorkers(Int_t n);
-    Int_t GetCompressionWorkers() const { return fWorkers; }
-    // Classes whose objects went into this file; their StreamerInfos are written on Close.
+    Int_t GetCompressionWorkers() const;
+    // rootlite's counterparts of ROOT's StreamerInfo tagging and MakeFree. Classes whose
+    // objects went into this file; their StreamerInfos are written on Close.
     void AddClasses(const rootlite::WBuffer &payload);
-    // How the last payload of several blocks was made (null before the first).
-    const rootlite::LargeRecords *LargeRecordWriter() const { return fLarge.get(); }
     // A StreamerInfo made before the objects that need it are written (a collection
     // branch's class is made with the branch); it takes its place in the list from then.
     void NoteInfoMade(const TClass *cl);
     // Marks a record's bytes [first, last] as free.
     void FreeRange(Long64_t first, Long64_t last) { fGaps.emplace_back(first, last); }
+    // --- used by rootlite's writers: the engine writing the records, null unless the file
+    // is open for writing ---
+    rootlite::FileWriter *GetWriter() const { return fWriter.get(); }
 
   private:
     friend class TDirectoryFile;
-    bool WriteAt(Long64_t offset, const void *data, size_t len);
-    // Room for len bytes to be written at offset, in the write-behind buffer, or null; the
-    // bytes placed there are the file's once Appended(n) says how many.
-    uint8_t *AppendRoom(Long64_t offset, size_t len);
-    void Appended(size_t n) { fOutSize += n; }
-    bool Flush();
-    bool WriteDirect(Long64_t offset, const void *data, size_t len);
+    // A new file written into fd, a descriptor opened for writing (OpenOnDescriptor); the
+    // file owns fd from the call on and closes it, also on failure.
+    TFile(const char *fname, Option_t *option, const char *ftitle, Int_t compress, int fd);
+    // The engine for the file's descriptor, at its compression setting.
+    void StartWriter();
     void WriteHeader();
     void WriteTopDirectory();
     void WriteStreamerInfo();
@@ -116,7 +93,6 @@ class TFile : public TDirectoryFile {
     void WriteKeysList();
     void WriteKeysList(const TDirectoryFile &dir, TKey key, Long64_t &seekKeys, Int_t &nbytesKeys);
     void WriteFreeSegments();
-    bool WriteKeyAt(const TKey &key, const rootlite::RecordOptions &opt);
 
     // Reading and updating (TFileRead.cpp).
     bool OpenForReading(const char *fname, bool update);
@@ -151,16 +127,7 @@ class TFile : public TDirectoryFile {
     std::vector<const TClass *> fClasses;
     std::unique_ptr<rootlite::InfoOrder> fInfoOrder; // when ROOT would have made each info
     std::vector<std::pair<Long64_t, Long64_t>> fGaps; // freed ranges [first, last]
-    static constexpr size_t kWriteBehind = 1 << 20;
-    std::unique_ptr<uint8_t[]> fOut; // write-behind buffer for appends, never zero-filled
-    size_t fOutSize = 0;
-    Long64_t fOutStart = 0;
-    std::vector<uint8_t> fZipped; // compressed payload, reused
-    std::unique_ptr<rootlite::Compressor> fCompressor;
-    Int_t fWorkers = 0;
-    std::unique_ptr<rootlite::RecordQueue> fQueue; // started by the first submitted record
-    std::unique_ptr<rootlite::LargeRecords> fLarge; // blocks of large objects, kept for rewrites
-    bool CommitOldest(bool wait);
+    std::unique_ptr<rootlite::FileWriter> fWriter; // while open for writing
 
     ROOTLITE_CLASS(TFile)
 };

@@ -3,7 +3,8 @@
 // the output is about as small as zlib's own at the same level.
 
 #include "OrvGen.h"
-#include "file/Compression.h"
+#include "StoreProbe.h"
+#include "store/Compression.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -108,7 +109,7 @@ TEST(Compression, EveryBlockInflatesWithZlib) {
         for (const auto &k : cases) {
             SCOPED_TRACE(std::string(library) + " level " + std::to_string(level) + ": " + k.label);
             Bytes framed, back;
-            ASSERT_TRUE(rootlite::CompressBytes(k.input.data(), k.input.size(), *c, framed));
+            ASSERT_TRUE(rootlite::testing::CompressBytes(k.input.data(), k.input.size(), *c, framed));
             EXPECT_LT(framed.size(), k.input.size());
             EXPECT_TRUE(inflate_all(framed, back));
             EXPECT_TRUE(back == k.input);
@@ -125,9 +126,9 @@ TEST(Compression, IncompressibleInputIsRefused) {
     auto c = rootlite::MakeCompressor(1);
     const Bytes random = noise(100000, 1, 256);
     Bytes framed;
-    EXPECT_FALSE(rootlite::CompressBytes(random.data(), random.size(), *c, framed));
+    EXPECT_FALSE(rootlite::testing::CompressBytes(random.data(), random.size(), *c, framed));
     Bytes tiny(8, 0);
-    EXPECT_FALSE(rootlite::CompressBytes(tiny.data(), tiny.size(), *c, framed))
+    EXPECT_FALSE(rootlite::testing::CompressBytes(tiny.data(), tiny.size(), *c, framed))
         << "a block no longer than its header cannot shrink";
     EXPECT_EQ(rootlite::MakeCompressor(100), nullptr) << "level 0 means no compression";
 }
@@ -141,7 +142,7 @@ TEST(Compression, SizeCloseToZlibAtTheSameLevel) {
         Bytes framed, ref(40000);
         for (size_t at = 0; at + 31000 <= adc.size(); at += 31000) {
             framed.clear();
-            ASSERT_TRUE(rootlite::CompressBytes(adc.data() + at, 31000, *c, framed));
+            ASSERT_TRUE(rootlite::testing::CompressBytes(adc.data() + at, 31000, *c, framed));
             ours += framed.size() - rootlite::kBlockHeader;
             uLongf n = ref.size();
             ASSERT_EQ(compress2(ref.data(), &n, adc.data() + at, 31000, level), Z_OK);
@@ -160,7 +161,7 @@ TEST(Compression, ZlibBuildWritesZlibsOwnBytes) {
     for (int level : {1, 6, 9}) {
         auto c = rootlite::MakeCompressor(level);
         Bytes framed, ref(adc.size());
-        ASSERT_TRUE(rootlite::CompressBytes(adc.data(), adc.size(), *c, framed));
+        ASSERT_TRUE(rootlite::testing::CompressBytes(adc.data(), adc.size(), *c, framed));
         uLongf n = ref.size();
         ASSERT_EQ(compress2(ref.data(), &n, adc.data(), adc.size(), level), Z_OK);
         ref.resize(n);
@@ -200,7 +201,7 @@ TEST(Compression, IsalCompressorWritesIsalsOwnBytes) {
         auto c = rootlite::MakeCompressorWith("isa-l", 100 + l.root);
         ASSERT_TRUE(c);
         Bytes framed;
-        ASSERT_TRUE(rootlite::CompressBytes(adc.data(), adc.size(), *c, framed));
+        ASSERT_TRUE(rootlite::testing::CompressBytes(adc.data(), adc.size(), *c, framed));
         auto z = std::make_unique<isal_zstream>();
         std::memset(z.get(), 0, sizeof *z);
         isal_deflate_stateless_init(z.get());
@@ -243,7 +244,7 @@ void scribble_heap(uint16_t value) {
 
 Bytes compress_one(rootlite::Compressor &c, const Bytes &in) {
     Bytes out;
-    rootlite::CompressBytes(in.data(), in.size(), c, out);
+    rootlite::testing::CompressBytes(in.data(), in.size(), c, out);
     return out;
 }
 

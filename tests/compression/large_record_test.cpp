@@ -7,8 +7,9 @@
 #include "RootFileReader.h"
 #include "SameFile.h"
 #include "TempDir.h"
-#include "file/Compression.h"
-#include "file/LargeRecord.h"
+#include "StoreProbe.h"
+#include "store/Compression.h"
+#include "store/LargeRecord.h"
 #include "io/Buffer.h"
 
 #include "TFile.h"
@@ -87,9 +88,9 @@ TEST(LargeRecord, SameFileForAnyWorkersWithAnObjectWrittenTwice) {
         TFile *f = open_file(path, workers);
         ASSERT_NE(f, nullptr);
         make_th2d()->Write();
-        const auto first = f->LargeRecordWriter()->LastCounts();
+        const auto first = rootlite::testing::WriterProbe::LargeRecordWriter(*f)->LastCounts();
         f->Write(); // the same histogram once more, unchanged
-        const auto second = f->LargeRecordWriter()->LastCounts();
+        const auto second = rootlite::testing::WriterProbe::LargeRecordWriter(*f)->LastCounts();
         f->Close();
         delete f;
         EXPECT_GT(first.compressed, 0u) << workers;
@@ -167,7 +168,7 @@ TEST(LargeRecord, ChangedCellIsCompressedAgain) {
             const double before = h->GetArray()[bin];
             h->GetArray()[bin] = c.value;
             h->Write();
-            const auto counts = f->LargeRecordWriter()->LastCounts();
+            const auto counts = rootlite::testing::WriterProbe::LargeRecordWriter(*f)->LastCounts();
             f->Close();
             delete f;
             EXPECT_GE(counts.compressed, 1u) << c.what;
@@ -241,7 +242,7 @@ void plain_block(const uint8_t *p, size_t n, std::vector<uint8_t> &out) {
     }
     if (nonzero > (n + 7) / 8 / 16) {
         std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(101);
-        ASSERT_TRUE(rootlite::CompressBytes(p, n, *c, out));
+        ASSERT_TRUE(rootlite::testing::CompressBytes(p, n, *c, out));
         return;
     }
     z_stream zs;
@@ -444,7 +445,7 @@ TEST(LargeRecord, KeptBlockHoldsOnlyItsOwnBytes) {
     std::unique_ptr<rootlite::Compressor> c = rootlite::MakeCompressor(1);
     const size_t n = rootlite::kMaxBlock;
     std::vector<uint8_t> block;
-    ASSERT_TRUE(rootlite::CompressBytes(flat.data() + n, std::min(n, flat.size() - n), *c, block));
+    ASSERT_TRUE(rootlite::testing::CompressBytes(flat.data() + n, std::min(n, flat.size() - n), *c, block));
     const size_t len = std::min(n, flat.size() - n);
     EXPECT_TRUE(rootlite::BlockHolds(block, p.b, n, len));
     EXPECT_FALSE(rootlite::BlockHolds(block, p.b, 0, len)) << "another block's bytes";

@@ -7,7 +7,7 @@
 #include "RunProgram.h"
 #include "SameFile.h"
 #include "TempDir.h"
-#include "file/Workers.h"
+#include "store/Workers.h"
 
 #include "TFile.h"
 #include "TROOT.h"

@@ -9,8 +9,8 @@
 #include "TKey.h"
 #include "TNamed.h"
 #include "TROOT.h"
-#include "file/BigFileThreshold.h"
-#include "file/Record.h"
+#include "store/BigFileThreshold.h"
+#include "store/Record.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,9 @@
 #include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <dirent.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace {
@@ -249,6 +252,50 @@ TEST(File, OpenFailuresReturnNullWithRootStyleMessage) {
     }
     EXPECT_EQ(read_file(dir.file("exists.root")).size(), 1u)
         << "CREATE leaves an existing file alone";
+}
+
+// OpenOnDescriptor's file owns the descriptor from the call on: closed by Close when the file
+// is made, at once when it is refused, and never left open.
+TEST(File, DescriptorHandedOverIsTheFilesFromTheCallOn) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const struct {
+        const char *label, *name, *message;
+    } cases[] = {{"a file made", "named.root", ""},
+                 {"an empty name refused", "", "Error in <TFile::TFile>: file name is empty\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string into = dir.file(std::string("fd-") + c.label);
+        const int fd = ::open(into.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string name = *c.name ? dir.file(c.name) : "";
+        TDirectory *before = gDirectory;
+        testing::internal::CaptureStderr();
+        TFile *f = TFile::OpenOnDescriptor(fd, name.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.message);
+        if (*c.message) {
+            EXPECT_EQ(f, nullptr);
+            EXPECT_EQ(gDirectory, before);
+        } else {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(::fcntl(fd, F_GETFD), 0 | FD_CLOEXEC) << "open while the file is";
+            auto *h = new TH1D("h", "handed over", 10, 0, 1);
+            h->Fill(0.5);
+            h->Write();
+            f->Close();
+            delete f;
+            rootread::File r;
+            expectSound(r, into);
+            EXPECT_NE(r.FindKey("h"), nullptr);
+            struct stat st;
+            EXPECT_NE(::lstat(name.c_str(), &st), 0) << "nothing is written under the name itself";
+        }
+        errno = 0;
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor is left open";
+        EXPECT_EQ(errno, EBADF);
+    }
+    EXPECT_EQ(TFile::OpenOnDescriptor(-1, dir.file("none.root").c_str()), nullptr);
 }
 
 TEST(File, WriteFailuresAreReported) {

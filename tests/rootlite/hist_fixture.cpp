@@ -9,7 +9,7 @@
 #include "TH2.h"
 #include "TProfile.h"
 #include "TProfile2D.h"
-#include "file/BigFileThreshold.h"
+#include "store/BigFileThreshold.h"
 
 #include <cmath>
 #include <cstdio>

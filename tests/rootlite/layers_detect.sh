@@ -17,7 +17,11 @@ while read -r label file inc; do
     fi
 done <<'CASES'
 io-includes-base     src/io/Buffer.cpp        TObject.h
-io-includes-file     src/io/ClassDesc.cpp     file/Record.h
+io-includes-file     src/io/ClassDesc.cpp     file/FileReader.h
+io-includes-store    src/io/ClassDesc.cpp     store/Record.h
+base-includes-store  src/base/TROOT.cpp       store/FileWriter.h
+store-includes-file  src/store/FileWriter.cpp TFile.h
+store-includes-tree  src/store/Record.cpp     tree/Basket.h
 io-includes-hist     src/io/TClass.cpp        TH1.h
 io-includes-record   src/io/Buffer.cpp        record/Key.h
 record-includes-base src/record/Key.cpp       TObject.h

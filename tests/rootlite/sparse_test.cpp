@@ -4,6 +4,7 @@
 
 #include "RootFileReader.h"
 #include "TempDir.h"
+#include "base/SparseCells.h"
 
 #include "TFile.h"
 #include "TH2.h"

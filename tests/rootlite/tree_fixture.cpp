@@ -7,7 +7,7 @@
 #include "TFile.h"
 #include "TROOT.h"
 #include "TTree.h"
-#include "file/BigFileThreshold.h"
+#include "store/BigFileThreshold.h"
 
 #include <cstdio>
 #include <string>

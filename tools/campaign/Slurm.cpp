@@ -2,7 +2,7 @@
 #include "State.h"
 #include "TempFiles.h"
 
-#include "file/Workers.h"
+#include "store/Workers.h"
 
 #include <algorithm>
 #include <cerrno>

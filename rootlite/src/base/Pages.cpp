@@ -1,8 +1,9 @@
-#include "TArray.h"
+#include "base/SparseCells.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace rootlite {

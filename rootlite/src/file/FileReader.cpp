@@ -1,6 +1,6 @@
 #include "file/FileReader.h"
 
-#include "file/Decompress.h"
+#include "store/Decompress.h"
 #include "io/RBuffer.h"
 
 #include <algorithm>

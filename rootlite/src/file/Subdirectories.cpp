@@ -13,7 +13,8 @@
 #include "TKey.h"
 #include "TROOT.h"
 #include "file/FileReader.h"
-#include "file/Record.h"
+#include "store/FileWriter.h"
+#include "store/Record.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
@@ -169,13 +170,15 @@ TDirectory *TDirectoryFile::mkdir(const char *name, const char *title, Bool_t re
 }
 
 void TDirectoryFile::WriteDirectoryRecord(bool atCreation) {
+    rootlite::FileWriter *writer = fFile->GetWriter();
+    if (!writer) return;
     rootlite::RecordOptions opt;
     opt.compress = false;
     auto *k = new TKey(GetName(), GetTitle(), "TDirectory", 1, fSeekParent);
     if (atCreation) {
         // The record holds its own position, so it is placed before its bytes are made.
         fSeekDir = fFile->GetEND();
-        fRecordKeylen = static_cast<Short_t>(fFile->KeyLength(*k, opt));
+        fRecordKeylen = static_cast<Short_t>(writer->KeyLength(*k, opt));
         fNbytesName = fRecordKeylen;
     }
     rootlite::WBuffer part(static_cast<uint32_t>(fRecordKeylen));
@@ -185,10 +188,10 @@ void TDirectoryFile::WriteDirectoryRecord(bool atCreation) {
         // header, so it is completed in place.
         delete k;
         const std::vector<uint8_t> bytes = part.Flatten();
-        fFile->WriteAt(fSeekDir + fRecordKeylen, bytes.data(), bytes.size());
+        writer->WriteAt(fSeekDir + fRecordKeylen, bytes.data(), bytes.size());
         return;
     }
-    if (!fFile->WriteRecord(*k, part, opt)) {
+    if (!writer->WriteRecord(*k, part, opt)) {
         delete k;
         return;
     }
@@ -216,7 +219,8 @@ void TDirectoryFile::MoveRecord() {
     TKey *old = nullptr;
     for (TObject *o : *mother->fKeys)
         if (static_cast<TKey *>(o)->GetSeekKey() == fSeekRecord) old = static_cast<TKey *>(o);
-    if (!old) return;
+    rootlite::FileWriter *writer = fFile->GetWriter();
+    if (!old || !writer) return;
     rootlite::RecordOptions opt;
     opt.compress = false;
     auto *k = new TKey(old->GetName(), old->GetTitle(), old->GetClassName(), old->GetCycle(),
@@ -226,11 +230,11 @@ void TDirectoryFile::MoveRecord() {
     fSeekParent = mother->fSeekDir;
     // The record holds its own position, so it is placed before its bytes are made.
     fSeekDir = fFile->GetEND();
-    fRecordKeylen = static_cast<Short_t>(fFile->KeyLength(*k, opt));
+    fRecordKeylen = static_cast<Short_t>(writer->KeyLength(*k, opt));
     fNbytesName = fRecordKeylen;
     rootlite::WBuffer part(static_cast<uint32_t>(fRecordKeylen));
     WriteDirectoryPart(part, fFile->fUUID);
-    if (!fFile->WriteRecord(*k, part, opt)) {
+    if (!writer->WriteRecord(*k, part, opt)) {
         delete k;
         fSeekDir = seekDir;
         fSeekParent = seekParent;

@@ -4,7 +4,8 @@
 #include "TError.h"
 #include "TFile.h"
 #include "TKey.h"
-#include "file/Record.h"
+#include "store/FileWriter.h"
+#include "store/Record.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 
@@ -37,12 +38,13 @@ TKey *TDirectoryFile::FindKey(const char *name) const {
 
 Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_t *option, Int_t) {
     if (!obj) return 0;
-    if (!IsWritable()) {
+    rootlite::FileWriter *writer = fFile ? fFile->GetWriter() : nullptr;
+    if (!IsWritable() || !writer) {
         Error("TDirectoryFile::WriteTObject", "Directory %s is not writable", GetName());
         return 0;
     }
     // Baskets still being compressed change their trees' bookkeeping when they reach the file.
-    fFile->DrainRecords();
+    writer->DrainRecords();
     std::string opt(option ? option : "");
     std::transform(opt.begin(), opt.end(), opt.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -70,7 +72,7 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
     auto *k = new TKey(keyName.c_str(), title.c_str(), obj->ClassName(), cycle, fSeekDir);
 
     const rootlite::RecordOptions record;
-    rootlite::WBuffer payload(static_cast<uint32_t>(fFile->KeyLength(*k, record)));
+    rootlite::WBuffer payload(static_cast<uint32_t>(writer->KeyLength(*k, record)));
     TClass *cl = obj->IsA();
     rootlite::StreamObject(payload, *cl, dynamic_cast<const void *>(obj));
     if (!payload.Ok()) {
@@ -79,14 +81,14 @@ Int_t TDirectoryFile::WriteTObject(const TObject *obj, const char *name, Option_
         delete k;
         return 0;
     }
-    if (!fFile->WriteRecord(*k, payload, record)) {
+    if (!writer->WriteRecord(*k, payload, record)) {
         delete k;
         return 0;
     }
     fFile->AddClasses(payload);
     // On disk at once, as with ROOT: a writer that dies later leaves a file whose written
     // objects can be recovered.
-    fFile->Flush();
+    writer->Flush();
 
     // The newest cycle goes in front of the older ones, so a bare name finds it first.
     InsertKeyBefore(k, first);

@@ -213,6 +213,6 @@ bool TFile::OpenForUpdate() {
     const Int_t level = h.compress < 0 ? 1 : h.compress % 100;
     SetCompressionSettings(h.compress / 100 > 1 ? 100 + level : h.compress);
     fFileCompress = h.compress;
-    if (!fOut) fOut.reset(new uint8_t[kWriteBehind]);
+    StartWriter();
     return true;
 }

@@ -11,8 +11,9 @@
 #include "TFile.h"
 
 #include "TKey.h"
-#include "file/BigFileThreshold.h"
-#include "file/Record.h"
+#include "store/BigFileThreshold.h"
+#include "store/FileWriter.h"
+#include "store/Record.h"
 #include "file/StreamerInfo.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
@@ -50,7 +51,7 @@ void TFile::WriteTopDirectory() {
     part.String(GetTitle(), std::strlen(GetTitle()));
     WriteDirectoryPart(part, fUUID);
     const auto bytes = part.Flatten();
-    WriteAt(fBEGIN, bytes.data(), bytes.size());
+    fWriter->WriteAt(fBEGIN, bytes.data(), bytes.size());
     if (fEND < fBEGIN + key.GetNbytes()) fEND = fBEGIN + key.GetNbytes();
 }
 
@@ -71,7 +72,7 @@ void TDirectoryFile::WriteDirectoryPart(rootlite::WBuffer &part, const unsigned 
 
 void TFile::WriteHeader() {
     const std::vector<uint8_t> bytes = HeaderBytes();
-    WriteAt(0, bytes.data(), bytes.size());
+    fWriter->WriteAt(0, bytes.data(), bytes.size());
 }
 
 std::vector<uint8_t> TFile::HeaderBytes() const {
@@ -96,7 +97,7 @@ std::vector<uint8_t> TFile::HeaderBytes() const {
 void TFile::WriteStreamerInfo() {
     TKey key("StreamerInfo", "Doubly linked list", "TList", 1, fSeekDir);
     const RecordOptions opt;
-    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
+    rootlite::WBuffer payload(static_cast<uint32_t>(fWriter->KeyLength(key, opt)));
     std::vector<const TClass *> classes = fKeptInfos;
     std::vector<const TClass *> needed = rootlite::InfoClosure(fClasses);
     if (fInfoOrder) needed = fInfoOrder->Sort(needed);
@@ -108,7 +109,7 @@ void TFile::WriteStreamerInfo() {
         if (!kept) classes.push_back(cl);
     }
     rootlite::WriteStreamerInfoList(payload, classes);
-    if (!WriteRecord(key, payload, opt)) return;
+    if (!fWriter->WriteRecord(key, payload, opt)) return;
     fSeekInfo = key.GetSeekKey();
     fNbytesInfo = key.GetNbytes();
 }
@@ -127,11 +128,11 @@ void TFile::WriteKeysList(const TDirectoryFile &dir, TKey key, Long64_t &seekKey
                           Int_t &nbytesKeys) {
     RecordOptions opt;
     opt.compress = false;
-    rootlite::WBuffer payload(static_cast<uint32_t>(KeyLength(key, opt)));
+    rootlite::WBuffer payload(static_cast<uint32_t>(fWriter->KeyLength(key, opt)));
     payload.I32(dir.fKeys->GetSize());
     for (TObject *o : *dir.fKeys)
         rootlite::WriteKeyHeader(payload, *static_cast<const TKey *>(o));
-    if (!WriteRecord(key, payload, opt)) return;
+    if (!fWriter->WriteRecord(key, payload, opt)) return;
     seekKeys = key.GetSeekKey();
     nbytesKeys = key.GetNbytes();
 }
@@ -143,7 +144,7 @@ void TFile::WriteFreeSegments() {
     std::vector<std::pair<Long64_t, Long64_t>> gaps = fGaps;
     std::sort(gaps.begin(), gaps.end());
     const Long64_t seek = fEND;
-    const int keylen = KeyLength(key, opt);
+    const int keylen = fWriter->KeyLength(key, opt);
     // The last segment starts at the end of this very record, whose size depends on whether
     // that segment needs the 64-bit form.
     auto segBytes = [](Long64_t last) { return rootlite::FreeSegment::Length(last > gBigFileThreshold); };
@@ -165,7 +166,7 @@ void TFile::WriteFreeSegments() {
     rootlite::WBuffer payload(static_cast<uint32_t>(keylen));
     for (auto &g : gaps)
         rootlite::FreeSegment{g.first, g.second}.Write(payload, g.second > gBigFileThreshold);
-    if (!WriteRecord(key, payload, opt)) return;
+    if (!fWriter->WriteRecord(key, payload, opt)) return;
     fSeekFree = key.GetSeekKey();
     fNbytesFree = key.GetNbytes();
     fGaps.swap(gaps);

@@ -11,12 +11,14 @@
 #include "TKey.h"
 #include "TLeaf.h"
 #include "TTree.h"
-#include "file/Record.h"
+#include "store/FileWriter.h"
+#include "store/Record.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
 #include "io/ClassVersions.h"
 #include "record/CollectionEntry.h"
 #include "tree/Basket.h"
+#include "tree/BranchBaskets.h"
 #include "tree/Collections.h"
 
 #include <algorithm>
@@ -58,12 +60,12 @@ const char *TLeafElement::GetTypeName() const {
 // --- branches ---------------------------------------------------------------------------------
 
 // A branch read from a file owns its leaves and sub-branches as a new one does (~TBranch).
-TBranch::TBranch() : fBasket(new rootlite::PendingBasket) {}
+TBranch::TBranch() : fPending(new rootlite::BranchBaskets) {}
 
 TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address,
                  rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel)
     : TNamed(name, title), TAttFill(0, 1001), fBasketSize(basketsize), fSplitLevel(splitlevel),
-      fTree(tree), fAddress(address), fKind(kind), fBasket(new rootlite::PendingBasket) {
+      fTree(tree), fAddress(address), fKind(kind), fPending(new rootlite::BranchBaskets) {
     // BIT(22) as ROOT's branches carry it in files.
     SetBit(BIT(22));
     fBasketEntry.push_back(0);
@@ -72,8 +74,8 @@ TBranch::TBranch(TTree *tree, const char *name, const char *title, void *address
                           kind != rootlite::EntryKind::LeafList;
     if (variable) fEntryOffsetLen = 1000; // the tree's default entry-offset length
     // Room for a full basket, one more entry and the offset table, so that filling never grows it.
-    fBasket->data.reserve(2 * static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
-    fBasket->nevbufsize = fEntryOffsetLen;
+    fPending->basket->data.reserve(2 * static_cast<size_t>(basketsize > 0 ? basketsize : 32000) + 1024);
+    fPending->basket->nevbufsize = fEntryOffsetLen;
 }
 
 TBranch::~TBranch() {
@@ -84,14 +86,20 @@ TBranch::~TBranch() {
 }
 
 void TBranch::DrainFile() const {
-    if (fInFlight == 0) return;
-    if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr) f->DrainRecords();
+    if (fPending->inFlight == 0) return;
+    if (TFile *f = fTree ? fTree->GetCurrentFile() : nullptr)
+        if (rootlite::FileWriter *w = f->GetWriter()) w->DrainRecords();
 }
 
-int TBranch::WorkOutBasketKeyLength() const {
-    const TKey k(GetName(), fTree ? fTree->GetName() : "", "TBasket", 0, 0);
-    fBasketKeylen = rootlite::KeyHeaderLength(k, rootlite::BasketHeader::kLength, true);
-    return fBasketKeylen;
+void TBranch::SetName(const char *name) {
+    TNamed::SetName(name);
+    fPending->keylen = 0;
+}
+
+int rootlite::BranchBaskets::WorkOutKeyLength(const TBranch &br) {
+    const TKey k(br.GetName(), br.fTree ? br.fTree->GetName() : "", "TBasket", 0, 0);
+    br.fPending->keylen = KeyHeaderLength(k, BasketHeader::kLength, true);
+    return br.fPending->keylen;
 }
 
 namespace {
@@ -107,7 +115,7 @@ template <class T> void storeVector(rootlite::ByteBuf &out, const std::vector<T>
 } // namespace
 
 void TBranch::SerialiseEntry() {
-    rootlite::ByteBuf &out = fBasket->data;
+    rootlite::ByteBuf &out = fPending->basket->data;
     switch (fKind) {
     case rootlite::EntryKind::Int: {
         const Int_t v = *static_cast<const Int_t *>(FillAddress());
@@ -146,9 +154,9 @@ Int_t TBranch::Fill() {
         Error("TBranch::Fill", "branch %s %s; the entry is not filled", GetName(), why.c_str());
         return -1;
     }
-    rootlite::PendingBasket &b = *fBasket;
-    fHadBasket = true;
-    const int keylen = BasketKeyLength();
+    rootlite::PendingBasket &b = *fPending->basket;
+    fPending->hadBasket = true;
+    const int keylen = rootlite::BranchBaskets::KeyLength(*this);
     const size_t before = b.data.size();
     if (fEntryOffsetLen) {
         // The offset table always keeps room for one more than the entries it holds.
@@ -169,35 +177,37 @@ Int_t TBranch::Fill() {
     return static_cast<Int_t>(nbytes);
 }
 
-bool TBranch::WriteBasketRecord(rootlite::PendingBasket &b, Int_t number, TFile *file) {
-    const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fTree->GetDirectory());
-    TKey key(GetName(), fTree->GetName(), "TBasket", static_cast<Short_t>(number),
+// fBasketBytes[number] and fBasketSeek[number] are set once the basket is on file.
+bool rootlite::BranchBaskets::Submit(TBranch &br, PendingBasket &b, Int_t number, TFile *file) {
+    const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(br.fTree->GetDirectory());
+    TKey key(br.GetName(), br.fTree->GetName(), "TBasket", static_cast<Short_t>(number),
              dir ? dir->GetSeekDir() : 100);
-    rootlite::RecordOptions opt;
+    RecordOptions opt;
     opt.alwaysBig = true;
     opt.objectRule = false;
-    const int keylen = BasketKeyLength();
+    const int keylen = KeyLength(br);
     const Int_t nevbuf = b.nevbuf;
-    rootlite::WBuffer header;
-    rootlite::BasketHeader{fBasketSize, b.nevbufsize, nevbuf,
-                           static_cast<Int_t>(keylen + b.data.size()), rootlite::kBasketOnFile}
+    WBuffer header;
+    BasketHeader{br.fBasketSize, b.nevbufsize, nevbuf, static_cast<Int_t>(keylen + b.data.size()),
+                 kBasketOnFile}
         .Write(header);
     opt.extra = header.Flatten();
-    if (fEntryOffsetLen) {
+    if (br.fEntryOffsetLen) {
         uint8_t *p = b.data.grow(4 * (static_cast<size_t>(nevbuf) + 2));
         rootlite::Store32(p, static_cast<uint32_t>(nevbuf + 1));
         rootlite::StoreArray(p + 4, b.offsets.data(), static_cast<size_t>(nevbuf), 4);
         rootlite::Store32(p + 4 + 4 * nevbuf, 0);
     }
-    ++fInFlight;
-    const bool ok = file->SubmitRecord(key, opt, b.data, &TBranch::BasketWritten, this, number);
+    ++br.fPending->inFlight;
+    FileWriter *writer = file->GetWriter();
+    const bool ok = writer && writer->SubmitRecord(key, opt, b.data, &Written, &br, number);
     b.clear();
     return ok;
 }
 
-void TBranch::BasketWritten(void *branch, int64_t number, const TKey &key, bool ok) {
+void rootlite::BranchBaskets::Written(void *branch, int64_t number, const TKey &key, bool ok) {
     TBranch *self = static_cast<TBranch *>(branch);
-    --self->fInFlight;
+    --self->fPending->inFlight;
     if (!ok) return;
     self->fBasketBytes[static_cast<size_t>(number)] = key.GetNbytes();
     self->fBasketSeek[static_cast<size_t>(number)] = key.GetSeekKey();
@@ -209,28 +219,28 @@ void TBranch::BasketWritten(void *branch, int64_t number, const TKey &key, bool 
 }
 
 bool TBranch::WriteBasket() {
-    rootlite::PendingBasket &b = *fBasket;
+    rootlite::PendingBasket &b = *fPending->basket;
     if (b.nevbuf == 0) return true;
     TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
     const Int_t nevbuf = b.nevbuf;
     if (!file || !file->IsWritable()) {
         // No file to write to: the basket stays in memory, as in ROOT, until there is one.
-        fKept.push_back(std::move(fBasket));
-        fBasket.reset(new rootlite::PendingBasket);
-        fBasket->data.reserve(2 * static_cast<size_t>(fBasketSize) + 1024);
+        fPending->kept.push_back(std::move(fPending->basket));
+        fPending->basket.reset(new rootlite::PendingBasket);
+        fPending->basket->data.reserve(2 * static_cast<size_t>(fBasketSize) + 1024);
         fBasketBytes.push_back(0);
         fBasketSeek.push_back(0);
     } else {
         fBasketBytes.push_back(0);
         fBasketSeek.push_back(0);
-        if (!WriteBasketRecord(b, fWriteBasket, file)) return false;
+        if (!rootlite::BranchBaskets::Submit(*this, b, fWriteBasket, file)) return false;
     }
     // Keep the offset table no larger than the baskets need, as ROOT does.
     if (fEntryOffsetLen > 10 && 4 * nevbuf < fEntryOffsetLen)
         fEntryOffsetLen = nevbuf < 3 ? 10 : 4 * nevbuf;
     else if (fEntryOffsetLen && nevbuf > fEntryOffsetLen)
         fEntryOffsetLen = 2 * nevbuf;
-    fBasket->nevbufsize = fEntryOffsetLen;
+    fPending->basket->nevbufsize = fEntryOffsetLen;
     ++fWriteBasket;
     fBasketEntry.push_back(fEntryNumber);
     return true;
@@ -243,11 +253,12 @@ Int_t TBranch::FlushBaskets() {
     const Long64_t before = fZipBytes;
     // Baskets kept in memory while the tree had no file go out first, under their numbers.
     size_t next = 0;
-    for (Int_t i = 0; i < fWriteBasket && next < fKept.size(); ++i) {
+    std::vector<std::unique_ptr<rootlite::PendingBasket>> &kept = fPending->kept;
+    for (Int_t i = 0; i < fWriteBasket && next < kept.size(); ++i) {
         if (fBasketBytes[i] != 0) continue;
-        if (!WriteBasketRecord(*fKept[next++], i, file)) break;
+        if (!rootlite::BranchBaskets::Submit(*this, *kept[next++], i, file)) break;
     }
-    fKept.clear();
+    kept.clear();
     WriteBasket();
     DrainFile();
     return static_cast<Int_t>(fZipBytes - before);

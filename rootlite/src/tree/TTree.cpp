@@ -9,6 +9,7 @@
 #include "TROOT.h"
 #include "io/Buffer.h"
 #include "io/ClassDesc.h"
+#include "store/FileWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -169,18 +170,26 @@ Int_t TTree::Write(const char *name, Int_t option, Int_t bufsize) const {
     return TObject::Write(name, option, bufsize);
 }
 
+namespace {
+// Baskets still being compressed count once they are on file.
+void drainFile(const TTree &t) {
+    if (TFile *f = t.GetCurrentFile())
+        if (rootlite::FileWriter *w = f->GetWriter()) w->DrainRecords();
+}
+} // namespace
+
 Long64_t TTree::GetTotBytes() const {
-    if (TFile *f = GetCurrentFile()) f->DrainRecords();
+    drainFile(*this);
     return fTotBytes;
 }
 
 Long64_t TTree::GetZipBytes() const {
-    if (TFile *f = GetCurrentFile()) f->DrainRecords();
+    drainFile(*this);
     return fZipBytes;
 }
 
 void TTree::Print(Option_t *option) const {
-    if (TFile *f = GetCurrentFile()) f->DrainRecords(); // the figures count baskets on file
+    drainFile(*this); // the figures count baskets on file
     Long64_t s = 0, skey = 0;
     if (const TDirectoryFile *dir = dynamic_cast<const TDirectoryFile *>(fDirectory))
         if (const TKey *key = dir->FindKey(GetName())) {

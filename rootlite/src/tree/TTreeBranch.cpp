@@ -17,6 +17,7 @@
 #include "io/ClassDesc.h"
 #include "record/CollectionEntry.h"
 #include "tree/Basket.h"
+#include "tree/BranchBaskets.h"
 #include "tree/Collections.h"
 
 #include <cctype>
@@ -199,7 +200,7 @@ TBranch *TTree::Branch(const char *name, void *address, const char *leaflist, In
     }
     if (variable) {
         b->fEntryOffsetLen = fDefaultEntryOffsetLen;
-        b->fBasket->nevbufsize = b->fEntryOffsetLen;
+        b->fPending->basket->nevbufsize = b->fEntryOffsetLen;
     }
     fBranches.Add(b);
     for (TObject *l : *b->GetListOfLeaves()) fLeaves.Add(l);
@@ -240,7 +241,7 @@ static long long counterValue(const TLeaf *count, const void *branchAddress) {
 }
 
 void TBranch::SerialiseLeaves() {
-    rootlite::ByteBuf &out = fBasket->data;
+    rootlite::ByteBuf &out = fPending->basket->data;
     const uint8_t *base = static_cast<const uint8_t *>(FillAddress());
     for (TObject *o : fLeaves) {
         TLeaf *leaf = static_cast<TLeaf *>(o);
@@ -265,7 +266,7 @@ void TBranch::SerialiseVector() {
     const void *data = nullptr;
     const size_t n = fVectorAccess.get ? fVectorAccess.get(fAddress, &data) : 0;
     const size_t bytes = n * width;
-    rootlite::ByteBuf &out = fBasket->data;
+    rootlite::ByteBuf &out = fPending->basket->data;
     uint8_t *p = CollectionEntry::WriteHead(out.grow(CollectionEntry::kHeadLength + bytes), n, bytes);
     if (n) storeValues(p, data, n, width);
 }

@@ -16,6 +16,7 @@
 #include "TLeaf.h"
 #include "TTree.h"
 #include "tree/Basket.h"
+#include "tree/BranchBaskets.h"
 #include "tree/Collections.h"
 
 #include <algorithm>
@@ -104,11 +105,11 @@ void TBranch::StartAppending() {
     fBasketBytes.resize(static_cast<size_t>(fWriteBasket));
     fBasketSeek.resize(static_cast<size_t>(fWriteBasket));
     fBasketEntry.resize(static_cast<size_t>(fWriteBasket) + 1);
-    fKept.clear();
-    fBasket.reset(new rootlite::PendingBasket);
-    fBasket->data.reserve(2 * static_cast<size_t>(fBasketSize > 0 ? fBasketSize : 32000) + 1024);
-    fBasket->nevbufsize = fEntryOffsetLen;
-    if (fWriteBasket > 0) fHadBasket = true;
+    fPending->kept.clear();
+    fPending->basket.reset(new rootlite::PendingBasket);
+    fPending->basket->data.reserve(2 * static_cast<size_t>(fBasketSize > 0 ? fBasketSize : 32000) + 1024);
+    fPending->basket->nevbufsize = fEntryOffsetLen;
+    if (fWriteBasket > 0) fPending->hadBasket = true;
     fAppendFrom = fEntries;
 }
 

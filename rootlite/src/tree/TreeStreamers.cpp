@@ -6,9 +6,10 @@
 #include "TDirectoryFile.h"
 #include "TLeaf.h"
 #include "TTree.h"
-#include "file/Record.h"
+#include "store/Record.h"
 #include "base/ClassBuilder.h"
 #include "tree/Basket.h"
+#include "tree/BranchBaskets.h"
 #include "tree/Collections.h"
 
 #include <algorithm>
@@ -248,14 +249,15 @@ template <> struct Describe<TBranch> {
     static void WriteBaskets(WBuffer &b, const TBranch &br) {
         const WBuffer::Mark m = b.ReserveByteCount();
         WriteCollectionHeader(b, versions::TObjArray, bits::kHeapObject, "");
-        const int slots = br.fHadBasket ? br.fWriteBasket + 1 : 0;
+        const BranchBaskets &pending = *br.fPending;
+        const int slots = pending.hadBasket ? br.fWriteBasket + 1 : 0;
         b.I32(slots);
         b.I32(0);
         std::vector<const PendingBasket *> inMemory(static_cast<size_t>(slots), nullptr);
         size_t kept = 0;
-        for (int i = 0; i < br.fWriteBasket && kept < br.fKept.size(); ++i)
-            if (br.fBasketBytes[i] == 0) inMemory[i] = br.fKept[kept++].get();
-        if (slots > 0 && br.fBasket->nevbuf > 0) inMemory[slots - 1] = br.fBasket.get();
+        for (int i = 0; i < br.fWriteBasket && kept < pending.kept.size(); ++i)
+            if (br.fBasketBytes[i] == 0) inMemory[i] = pending.kept[kept++].get();
+        if (slots > 0 && pending.basket->nevbuf > 0) inMemory[slots - 1] = pending.basket.get();
         for (int i = 0; i < slots; ++i) {
             if (!inMemory[i]) {
                 b.U32(0);
@@ -270,7 +272,7 @@ template <> struct Describe<TBranch> {
                                   int number) {
         const WBuffer::Mark m = b.ReserveByteCount();
         WriteClassTag(b, basketClass());
-        const int keylen = br.BasketKeyLength();
+        const int keylen = BranchBaskets::KeyLength(br);
         // The key part, as an unwritten basket's key holds it.
         const TDirectoryFile *dir =
             br.fTree ? dynamic_cast<const TDirectoryFile *>(br.fTree->GetDirectory()) : nullptr;

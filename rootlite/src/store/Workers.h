@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_WORKERS_H
-#define ROOTLITE_FILE_WORKERS_H
+#ifndef ROOTLITE_STORE_WORKERS_H
+#define ROOTLITE_STORE_WORKERS_H
 
 // How many threads compress a file's records besides the caller's.
 //

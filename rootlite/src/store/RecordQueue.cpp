@@ -1,6 +1,6 @@
-#include "file/RecordQueue.h"
+#include "store/RecordQueue.h"
 
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 namespace rootlite {
 

@@ -1,10 +1,12 @@
-#ifndef ROOTLITE_FILE_BIGFILETHRESHOLD_H
-#define ROOTLITE_FILE_BIGFILETHRESHOLD_H
+#ifndef ROOTLITE_STORE_BIGFILETHRESHOLD_H
+#define ROOTLITE_STORE_BIGFILETHRESHOLD_H
 
 #include "RtypesCore.h"
 
 namespace rootlite {
 
+// Where files grow into the 64-bit layout, as ROOT's do (TFile::kStartBigFile).
+constexpr Long64_t kStartBigFile = 2000000000;
 // Files switch to 64-bit seeks (file header, keys, directory, free segments) from here on.
 extern Long64_t gBigFileThreshold;
 

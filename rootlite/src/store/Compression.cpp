@@ -1,4 +1,4 @@
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 #include <zlib.h>
 #ifdef ROOTLITE_HAVE_LIBDEFLATE
@@ -225,14 +225,6 @@ size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, s
         done += len;
     }
     return at;
-}
-
-bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out) {
-    const size_t at = out.size();
-    out.resize(at + n);
-    const size_t got = CompressInto(src, n, c, out.data() + at, n);
-    out.resize(got ? at + got : at);
-    return got > 0;
 }
 
 } // namespace rootlite

@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_RECORDQUEUE_H
-#define ROOTLITE_FILE_RECORDQUEUE_H
+#ifndef ROOTLITE_STORE_RECORDQUEUE_H
+#define ROOTLITE_STORE_RECORDQUEUE_H
 
 // Records compressed by worker threads and handed back in submission order, so that the file
 // holds the same bytes whatever the number of workers.
@@ -8,8 +8,8 @@
 // the next, and a submitter swaps its payload buffer with the slot's (no copy, no allocation
 // once the buffers have grown to the records' size). Only the thread that submits commits.
 
-#include "file/Compression.h"
-#include "file/Record.h"
+#include "store/Compression.h"
+#include "store/Record.h"
 #include "io/ByteBuf.h"
 
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "file/Decompress.h"
+#include "store/Decompress.h"
 
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "file/LargeRecord.h"
+#include "store/LargeRecord.h"
 
 #include "io/Buffer.h"
 

@@ -1,4 +1,4 @@
-#include "file/Workers.h"
+#include "store/Workers.h"
 
 #include <sched.h>
 

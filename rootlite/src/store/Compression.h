@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_COMPRESSION_H
-#define ROOTLITE_FILE_COMPRESSION_H
+#ifndef ROOTLITE_STORE_COMPRESSION_H
+#define ROOTLITE_STORE_COMPRESSION_H
 
 // Compressing payloads into ROOT's compression blocks (record/CompressionBlock.h).
 
@@ -42,9 +42,6 @@ void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize);
 // The same for a contiguous buffer into dst (capacity cap, at least n for any chance): the
 // framed size, or 0 when a block does not shrink or the blocks do not fit.
 size_t CompressInto(const uint8_t *src, size_t n, Compressor &c, uint8_t *dst, size_t cap);
-
-// The same, appending the framed blocks to out. False if not shrinking.
-bool CompressBytes(const uint8_t *src, size_t n, Compressor &c, std::vector<uint8_t> &out);
 
 } // namespace rootlite
 

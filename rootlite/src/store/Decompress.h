@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_DECOMPRESS_H
-#define ROOTLITE_FILE_DECOMPRESS_H
+#ifndef ROOTLITE_STORE_DECOMPRESS_H
+#define ROOTLITE_STORE_DECOMPRESS_H
 
 // Reading ROOT's compression framing (byte map in record/CompressionBlock.h): the blocks of a
 // stored payload inflated one after the other until the key's fObjlen bytes are there.

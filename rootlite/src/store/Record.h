@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_RECORD_H
-#define ROOTLITE_FILE_RECORD_H
+#ifndef ROOTLITE_STORE_RECORD_H
+#define ROOTLITE_STORE_RECORD_H
 
 // A record is a key header (record/Key.h) followed by its payload; TKey is the key as ROOT's
 // API shows it, KeyHeader the same fields as they go to and come from the file.

@@ -1,5 +1,5 @@
-#ifndef ROOTLITE_FILE_LARGERECORD_H
-#define ROOTLITE_FILE_LARGERECORD_H
+#ifndef ROOTLITE_STORE_LARGERECORD_H
+#define ROOTLITE_STORE_LARGERECORD_H
 
 // Payloads of more than one compression block (the conversion's 162 MB TH2D).
 //
@@ -18,7 +18,7 @@
 // their non-zero 8-byte words when few (a histogram's block is mostly empty), else they are
 // found again by inflating the kept block.
 
-#include "file/Compression.h"
+#include "store/Compression.h"
 
 #include <cstdint>
 #include <functional>

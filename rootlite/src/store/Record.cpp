@@ -1,4 +1,4 @@
-#include "file/Record.h"
+#include "store/Record.h"
 
 #include "io/ClassDesc.h"
 
