@@ -31,6 +31,10 @@ class HttpView {
                std::string &error);
     void Stop();
     int Port() const { return fPort; }
+    long long Version() {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fVersion;
+    }
 
     // A new snapshot (a whole ROOT file) and the objects it holds; called on the loop's thread.
     void Publish(std::string file, std::vector<Item> items);

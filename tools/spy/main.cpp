@@ -119,7 +119,11 @@ class Snapshots {
         fDir = templ;
         return true;
     }
+    // The bytes of the last snapshot and the milliseconds it took to make.
+    std::size_t size = 0;
+    double ms = 0;
     bool Publish(SpyViews &views, HttpView &server, std::string &error) {
+        const auto t0 = std::chrono::steady_clock::now();
         const std::string path = fDir + "/snapshot.root";
         if (!views.Write(path, error)) return false;
         std::ifstream in(path, std::ios::binary);
@@ -134,7 +138,11 @@ class Snapshots {
             items.push_back({h->GetName(), h->GetTitle(), h->ClassName()});
         items.push_back({views.Canvas().GetName(), views.Canvas().GetTitle(),
                          views.Canvas().ClassName()});
-        server.Publish(bytes.str(), std::move(items));
+        std::string file = bytes.str();
+        size = file.size();
+        server.Publish(std::move(file), std::move(items));
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                 .count();
         return true;
     }
 
@@ -196,6 +204,7 @@ struct Spy {
     std::string output;
     std::deque<std::string> commands;
     std::string digits; // typed in the window before g or Return
+    std::string served; // the browser's latest snapshot, for status
     bool pedestalsReady = false;
     long long current = -1; // the event shown
     Seen seen;              // the events added to the histograms
@@ -345,7 +354,8 @@ struct Spy {
         } else if (verb == "status") {
             report("event " + std::to_string(current) + ", " + std::to_string(source.found()) +
                    " found, " + std::to_string(views.Accumulated()) + " accumulated, " +
-                   (running ? "running" : "paused") + (clustersOnly ? ", clusters only" : ""));
+                   (running ? "running" : "paused") + (clustersOnly ? ", clusters only" : "") +
+                   (served.empty() ? "" : ", " + served));
         } else if (verb == "quit" || verb == "q" || verb == "exit") {
             quit = true;
         } else {
@@ -535,7 +545,7 @@ int main(int argc, char **argv) {
             std::cerr << "quindle-spy: " << error << std::endl;
             return 1;
         }
-        if (httpAddress != "127.0.0.1" && httpAddress != "::1")
+        if (httpAddress.compare(0, 4, "127.") != 0 && httpAddress != "::1")
             std::cerr << "quindle-spy: warning: the browser view listens on " << httpAddress
                       << ", open to the network: anyone who reaches it sees the run" << std::endl;
         std::cerr << "quindle-spy: serving the views on http://"
@@ -672,7 +682,14 @@ int main(int argc, char **argv) {
         if (httpPort >= 0 && spy.views.Revision() != published &&
             seconds_since(lastSnapshot) >= httpInterval) {
             std::string error;
-            if (!snapshots.Publish(spy.views, server, error)) spy.report(error);
+            if (!snapshots.Publish(spy.views, server, error))
+                spy.report(error);
+            else {
+                char text[120];
+                std::snprintf(text, sizeof text, "snapshot %lld of %zu bytes made in %.2f ms",
+                              server.Version(), snapshots.size, snapshots.ms);
+                spy.served = text;
+            }
             published = spy.views.Revision();
             lastSnapshot = Clock::now();
         }
