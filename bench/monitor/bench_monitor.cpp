@@ -75,7 +75,8 @@ std::string get(int port, const std::string &path) {
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string all;
-    const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string req =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
         write(fd, req.data(), req.size()) == static_cast<ssize_t>(req.size())) {
         char b[65536];
@@ -101,9 +102,9 @@ int port_of(SpyProcess &spy) {
 // Seconds to run through the run with the browser view on, with a browser polling or not.
 double run_served(const std::string &dir, bool poll) {
     const auto t0 = Clock::now();
-    SpyProcess spy({kSpy, "-b", "-e", "-r", "0", "-p", "ped.txt", "-o", "out.root", "--http", "0",
-                    "long.orv"},
-                   dir);
+    SpyProcess spy(
+        {kSpy, "-b", "-e", "-r", "0", "-p", "ped.txt", "-o", "out.root", "--http", "0", "long.orv"},
+        dir);
     std::atomic<bool> done{false};
     std::thread browser;
     if (poll)

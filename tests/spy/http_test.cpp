@@ -79,8 +79,10 @@ Answer request(int port, const std::string &method, const std::string &path,
         std::string name = line.substr(0, colon), value = line.substr(colon + 1);
         for (char &c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
-        while (!value.empty() && (value.back() == '\r')) value.pop_back();
+        while (!value.empty() && (value.front() == ' '))
+            value.erase(0, 1);
+        while (!value.empty() && (value.back() == '\r'))
+            value.pop_back();
         a.headers[name] = value;
     }
     a.body = all.substr(end + 4);
@@ -162,7 +164,8 @@ TEST(SpyHttp, AFixedTableOfPathsAndRangesAsJsrootAsks) {
         {"a file outside the table", "GET", "/etc/passwd", 404, nullptr},
         {"a file of the working folder", "GET", "/s.root", 404, nullptr},
         {"up out of JSROOT's folder", "GET", "/jsroot/../run.orv", 404, nullptr},
-        {"up and back into JSROOT's folder", "GET", "/jsroot/modules/../package.json", 404, nullptr},
+        {"up and back into JSROOT's folder", "GET", "/jsroot/modules/../package.json", 404,
+         nullptr},
         {"up, escaped", "GET", "/jsroot/%2e%2e/%2e%2e/run.orv", 404, nullptr},
         {"a hidden file", "GET", "/jsroot/.npmignore", 404, nullptr},
         {"an absolute path after the folder", "GET", "/jsroot//etc/passwd", 404, nullptr},
@@ -174,7 +177,9 @@ TEST(SpyHttp, AFixedTableOfPathsAndRangesAsJsrootAsks) {
         SCOPED_TRACE(c.label);
         Answer a = request(port, c.method, c.path);
         EXPECT_EQ(a.status, c.status) << c.path;
-        if (c.type) EXPECT_EQ(a.headers["content-type"].rfind(c.type, 0), 0u) << a.headers["content-type"];
+        if (c.type) {
+            EXPECT_EQ(a.headers["content-type"].rfind(c.type, 0), 0u) << a.headers["content-type"];
+        }
     }
     EXPECT_EQ(request(port, "GET", "/jsroot/modules/main.mjs").body,
               slurp(kJsroot + "/modules/main.mjs"));
@@ -194,10 +199,14 @@ TEST(SpyHttp, AFixedTableOfPathsAndRangesAsJsrootAsks) {
         std::vector<std::pair<long long, long long>> parts; // first, last (inclusive)
     } ranges[] = {
         {"the header", "bytes=0-99", 206, {{0, 99}}},
-        {"from a place to the end", "bytes=" + std::to_string(size - 10) + "-", 206,
+        {"from a place to the end",
+         "bytes=" + std::to_string(size - 10) + "-",
+         206,
          {{size - 10, size - 1}}},
         {"the last bytes", "bytes=-7", 206, {{size - 7, size - 1}}},
-        {"beyond the end, cut to it", "bytes=100-" + std::to_string(size + 50), 206,
+        {"beyond the end, cut to it",
+         "bytes=100-" + std::to_string(size + 50),
+         206,
          {{100, size - 1}}},
         {"three at once", "bytes=0-3,100-163,200-200", 206, {{0, 3}, {100, 163}, {200, 200}}},
         {"after the end", "bytes=" + std::to_string(size) + "-", 416, {}},
@@ -215,10 +224,11 @@ TEST(SpyHttp, AFixedTableOfPathsAndRangesAsJsrootAsks) {
         if (r.parts.size() == 1) {
             const auto [first, last] = r.parts[0];
             EXPECT_EQ(a.body, file.substr(first, last - first + 1));
-            if (r.status == 206)
+            if (r.status == 206) {
                 EXPECT_EQ(a.headers["content-range"], "bytes " + std::to_string(first) + "-" +
                                                           std::to_string(last) + "/" +
                                                           std::to_string(size));
+            }
             continue;
         }
         const std::string type = a.headers["content-type"];
@@ -271,11 +281,12 @@ TEST(SpyHttp, TheSnapshotReadBackByRootliteAndByJsrootOverHttp) {
     // JSROOT reads the numbered snapshot over HTTP with its ranges, without a message.
     if (!have("node")) GTEST_SKIP() << "no Node.js";
     const std::string version = request(port, "GET", "/version").body;
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(port) + "/snap/" + version.substr(0, version.find('\n')) + ".root";
-    const std::string cmd = "JSROOT_MAIN=" + kJsroot + "/modules/main.mjs node " QUINDLE_SOURCE_DIR
-                            "/tests/js/check_spy.mjs " + url + " " + std::to_string(kEvents) +
-                            " > " + dir.path() + "/node.txt 2>&1";
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/snap/" +
+                            version.substr(0, version.find('\n')) + ".root";
+    const std::string cmd =
+        "JSROOT_MAIN=" + kJsroot +
+        "/modules/main.mjs node " QUINDLE_SOURCE_DIR "/tests/js/check_spy.mjs " + url + " " +
+        std::to_string(kEvents) + " > " + dir.path() + "/node.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << slurp(dir.path() + "/node.txt");
     kill(spy.pid(), SIGTERM);
@@ -325,7 +336,8 @@ TEST(SpyHttp, TheMonitoringPageInChromiumDrawsTheHitMapAndFollowsAGrowingRun) {
     if (writer == 0) {
         std::ofstream out(live, std::ios::binary | std::ios::app);
         for (std::size_t at = 200000; at < whole.size(); at += 6000) {
-            out.write(whole.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(6000, whole.size() - at)));
+            out.write(whole.data() + at,
+                      static_cast<std::streamsize>(std::min<std::size_t>(6000, whole.size() - at)));
             out.flush();
             usleep(10000);
         }
@@ -334,15 +346,18 @@ TEST(SpyHttp, TheMonitoringPageInChromiumDrawsTheHitMapAndFollowsAGrowingRun) {
     ASSERT_GT(writer, 0);
     const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/monitor.htm";
     const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --no-first-run "
-                                 "--user-data-dir=" + dir.path() + "/profile --window-size=1200,800 ";
+                                 "--user-data-dir=" +
+                                 dir.path() + "/profile --window-size=1200,800 ";
     // The page read after it refreshed some twenty times while the run grew.
     const std::string dom = dir.path() + "/dom.html";
-    int rc = std::system((chromium + "--virtual-time-budget=20000 --dump-dom " + page + " > " + dom +
-                          " 2> " + dir.path() + "/chromium.txt").c_str());
+    int rc = std::system((chromium + "--virtual-time-budget=20000 --dump-dom " + page + " > " +
+                          dom + " 2> " + dir.path() + "/chromium.txt")
+                             .c_str());
     ASSERT_EQ(rc, 0) << slurp(dir.path() + "/chromium.txt");
     const std::string shot = dir.path() + "/shot.png";
     rc = std::system((chromium + "--virtual-time-budget=4000 --screenshot=" + shot + " " + page +
-                      " > /dev/null 2>&1").c_str());
+                      " > /dev/null 2>&1")
+                         .c_str());
     EXPECT_EQ(rc, 0);
     int st = 0;
     waitpid(writer, &st, 0);
@@ -353,16 +368,20 @@ TEST(SpyHttp, TheMonitoringPageInChromiumDrawsTheHitMapAndFollowsAGrowingRun) {
     // the run holds, and the last one what the DOM shows.
     const std::string html = slurp(dom);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(html, m, std::regex("<span id=\"history\"[^>]*>([0-9 ]*)</span>")))
+    ASSERT_TRUE(
+        std::regex_search(html, m, std::regex("<span id=\"history\"[^>]*>([0-9 ]*)</span>")))
         << html.substr(0, 2000);
     std::istringstream in(m[1].str());
     std::vector<long long> seen;
-    for (long long v; in >> v;) seen.push_back(v);
+    for (long long v; in >> v;)
+        seen.push_back(v);
     ASSERT_GE(seen.size(), 2u) << m[1];
-    for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k], seen[k - 1]) << m[1];
+    for (std::size_t k = 1; k < seen.size(); ++k)
+        EXPECT_GE(seen[k], seen[k - 1]) << m[1];
     EXPECT_GT(seen.back(), seen.front()) << "the page did not follow the run: " << m[1];
     EXPECT_LE(seen.back(), kEvents);
-    ASSERT_TRUE(std::regex_search(html, m, std::regex("<span id=\"entries_spy_hitmap\">([0-9]+)</span>")));
+    ASSERT_TRUE(
+        std::regex_search(html, m, std::regex("<span id=\"entries_spy_hitmap\">([0-9]+)</span>")));
     EXPECT_EQ(std::stoll(m[1]), seen.back());
     // JSROOT drew the hit map: its pad holds an SVG with the histogram's title.
     const std::size_t pad = html.find("id=\"pad_hitmap\"");
@@ -375,9 +394,12 @@ TEST(SpyHttp, TheMonitoringPageInChromiumDrawsTheHitMapAndFollowsAGrowingRun) {
     ASSERT_EQ(access(shot.c_str(), R_OK), 0);
     if (have("convert")) {
         const std::string count = dir.path() + "/blue.txt";
-        std::system(("convert " + shot + " -crop 380x300+20+40 +repage -fill white -fuzz 20% "
-                     "+opaque '#000099' -fill black -opaque '#000099' -format '%[fx:int(w*h*(1-mean)+0.5)]' info: > " +
-                     count).c_str());
+        std::system(("convert " + shot +
+                     " -crop 380x300+20+40 +repage -fill white -fuzz 20% "
+                     "+opaque '#000099' -fill black -opaque '#000099' -format "
+                     "'%[fx:int(w*h*(1-mean)+0.5)]' info: > " +
+                     count)
+                        .c_str());
         EXPECT_GT(std::atoll(slurp(count).c_str()), 200) << "no dark blue in the hit map's pad";
     }
     if (const char *keep = std::getenv("QUINDLE_KEEP_SHOT"))

@@ -40,11 +40,20 @@ std::string html_escape(const std::string &s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -53,12 +62,10 @@ std::string html_escape(const std::string &s) {
 const char *content_type(const std::string &path) {
     static const struct {
         const char *ext, *type;
-    } types[] = {{".mjs", "text/javascript"}, {".js", "text/javascript"},
-                 {".css", "text/css"},        {".json", "application/json"},
-                 {".svg", "image/svg+xml"},   {".png", "image/png"},
-                 {".htm", "text/html"},       {".html", "text/html"},
-                 {".woff", "font/woff"},      {".woff2", "font/woff2"},
-                 {".ttf", "font/ttf"},        {".txt", "text/plain"}};
+    } types[] = {{".mjs", "text/javascript"},   {".js", "text/javascript"}, {".css", "text/css"},
+                 {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},
+                 {".htm", "text/html"},         {".html", "text/html"},     {".woff", "font/woff"},
+                 {".woff2", "font/woff2"},      {".ttf", "font/ttf"},       {".txt", "text/plain"}};
     for (const auto &t : types) {
         const std::size_t n = std::strlen(t.ext);
         if (path.size() > n && path.compare(path.size() - n, n, t.ext) == 0) return t.type;
@@ -104,7 +111,8 @@ Ranges parse_ranges(const char *header, long long size, std::vector<Range> &out)
         if (dash == std::string::npos) return Ranges::kNone;
         const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
         auto number = [](const std::string &s, long long &v) {
-            if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos)
+            if (s.empty() || s.size() > 18 ||
+                s.find_first_not_of("0123456789") != std::string::npos)
                 return false;
             v = std::atoll(s.c_str());
             return true;
@@ -138,8 +146,8 @@ Result queue(MHD_Connection *c, unsigned status, MHD_Response *r) {
 }
 
 MHD_Response *from_text(const std::string &body, const char *type) {
-    MHD_Response *r = MHD_create_response_from_buffer(
-        body.size(), const_cast<char *>(body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response *r = MHD_create_response_from_buffer(body.size(), const_cast<char *>(body.data()),
+                                                      MHD_RESPMEM_MUST_COPY);
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
     return r;
 }
@@ -152,9 +160,8 @@ Result not_found(MHD_Connection *c) {
 Result send_body(MHD_Connection *c, const std::string &body, const char *type, bool nocache) {
     std::vector<Range> ranges;
     const long long size = static_cast<long long>(body.size());
-    const Ranges kind =
-        parse_ranges(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE), size,
-                     ranges);
+    const Ranges kind = parse_ranges(
+        MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE), size, ranges);
     MHD_Response *r = nullptr;
     unsigned status = MHD_HTTP_OK;
     if (kind == Ranges::kBad) {
@@ -169,8 +176,8 @@ Result send_body(MHD_Connection *c, const std::string &body, const char *type, b
         const Range g = ranges[0];
         r = from_text(body.substr(g.first, g.last - g.first + 1), type);
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE,
-                                ("bytes " + std::to_string(g.first) + "-" +
-                                 std::to_string(g.last) + "/" + std::to_string(size))
+                                ("bytes " + std::to_string(g.first) + "-" + std::to_string(g.last) +
+                                 "/" + std::to_string(size))
                                     .c_str());
         status = MHD_HTTP_PARTIAL_CONTENT;
     } else {
@@ -189,6 +196,23 @@ Result send_body(MHD_Connection *c, const std::string &body, const char *type, b
     MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
     if (nocache) MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     return queue(c, status, r);
+}
+
+// The server's callback, called twice per request: first to announce it (its body, if any,
+// is not wanted), then to answer.
+Result handle(void *cls, MHD_Connection *c, const char *url, const char *method, const char *,
+              const char *, size_t *, void **state) {
+    if (!*state) {
+        *state = c;
+        return MHD_YES;
+    }
+    if (std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0 &&
+        std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
+        MHD_Response *r = from_text("only GET and HEAD\n", "text/plain");
+        MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+        return queue(c, MHD_HTTP_METHOD_NOT_ALLOWED, r);
+    }
+    return static_cast<HttpView *>(cls)->Answer(c, url) == MHD_YES ? MHD_YES : MHD_NO;
 }
 
 } // namespace
@@ -215,10 +239,10 @@ bool HttpView::Start(const std::string &address, int port, const std::string &js
         return false;
     }
     fJsroot = jsroot;
-    fDaemon = MHD_start_daemon(flags, static_cast<uint16_t>(port), nullptr, nullptr,
-                               reinterpret_cast<MHD_AccessHandlerCallback>(&HttpView::Handle),
-                               this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_CONNECTION_TIMEOUT,
-                               30u, MHD_OPTION_END);
+    fDaemon = MHD_start_daemon(flags, static_cast<uint16_t>(port), nullptr, nullptr, &handle, this,
+                               MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_CONNECTION_TIMEOUT, 30u,
+                               // a thread each: a few browsers, not a crowd
+                               MHD_OPTION_CONNECTION_LIMIT, 64u, MHD_OPTION_END);
     if (!fDaemon) {
         error = "cannot listen on " + address + " port " + std::to_string(port) + ": " +
                 std::strerror(errno);
@@ -245,23 +269,7 @@ void HttpView::Publish(std::string file, std::vector<Item> items) {
     fItems = std::move(items_p);
 }
 
-int HttpView::Handle(void *cls, MHD_Connection *c, const char *url, const char *method,
-                     const char *, const char *, size_t *, void **state) {
-    // The first call only announces the request (its body, if any, is not wanted).
-    if (!*state) {
-        *state = c;
-        return MHD_YES;
-    }
-    const bool head = std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-    if (!head && std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
-        MHD_Response *r = from_text("only GET and HEAD\n", "text/plain");
-        MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
-        return queue(c, MHD_HTTP_METHOD_NOT_ALLOWED, r);
-    }
-    return static_cast<HttpView *>(cls)->Answer(c, url, head);
-}
-
-int HttpView::Answer(MHD_Connection *c, const std::string &url, bool) {
+int HttpView::Answer(MHD_Connection *c, const std::string &url) {
     std::shared_ptr<const Snapshot> latest, wanted;
     std::shared_ptr<const std::vector<Item>> items;
     long long asked = -1;
@@ -333,7 +341,8 @@ std::string FindJsroot(const std::string &exe) {
     if (!realpath(exe.c_str(), real)) return "";
     std::string dir(real);
     dir.erase(dir.find_last_of('/'));
-    for (const std::string &d : {dir + "/jsroot/node_modules/jsroot", dir + "/../share/quindle/jsroot"}) {
+    for (const std::string &d :
+         {dir + "/jsroot/node_modules/jsroot", dir + "/../share/quindle/jsroot"}) {
         struct stat st;
         if (::stat((d + "/modules/main.mjs").c_str(), &st) == 0) {
             char r[PATH_MAX];

@@ -27,8 +27,7 @@ class HttpView {
 
     // Listens on address:port (port 0: a free one, see Port()); jsroot is the folder holding
     // JSROOT's modules/. False with the reason.
-    bool Start(const std::string &address, int port, const std::string &jsroot,
-               std::string &error);
+    bool Start(const std::string &address, int port, const std::string &jsroot, std::string &error);
     void Stop();
     int Port() const { return fPort; }
     long long Version() {
@@ -41,19 +40,19 @@ class HttpView {
     // Snapshots kept for pages still reading an older one.
     static constexpr int kKept = 4;
 
+    // The answer to a GET or HEAD of url, queued on c; called on the server's threads.
+    int Answer(MHD_Connection *c, const std::string &url);
+
   private:
     struct Snapshot {
         long long version;
         std::string bytes;
     };
-    static int Handle(void *cls, MHD_Connection *c, const char *url, const char *method,
-                      const char *version, const char *data, size_t *size, void **state);
-    int Answer(MHD_Connection *c, const std::string &url, bool head);
 
     MHD_Daemon *fDaemon = nullptr;
     int fPort = 0;
     std::string fJsroot;
-    std::mutex fLock; // guards what follows
+    std::mutex fLock;                                        // guards what follows
     std::vector<std::shared_ptr<const Snapshot>> fSnapshots; // oldest first
     std::shared_ptr<const std::vector<Item>> fItems;
     long long fVersion = 0;

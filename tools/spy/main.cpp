@@ -55,7 +55,7 @@ void usage(std::ostream &out) {
            "      --http-address ADDR  listen on ADDR (default 127.0.0.1, this machine only)\n"
            "      --http-interval S  a new snapshot for the browser at most every S seconds\n"
            "                         (default 1)\n"
-           "      --jsroot DIR       JSROOT's folder for the browser (default: beside the program)\n"
+           "      --jsroot DIR       JSROOT's folder (default: found beside the program)\n"
            "  -h, --help             this text\n"
            "Commands (standard input, a line each) and keys (in the window):\n"
            "  next [K] / n, Right    K events on (default 1)\n"
@@ -136,8 +136,8 @@ class Snapshots {
         std::vector<HttpView::Item> items;
         for (TH1 *h : views.Histograms())
             items.push_back({h->GetName(), h->GetTitle(), h->ClassName()});
-        items.push_back({views.Canvas().GetName(), views.Canvas().GetTitle(),
-                         views.Canvas().ClassName()});
+        items.push_back(
+            {views.Canvas().GetName(), views.Canvas().GetTitle(), views.Canvas().ClassName()});
         std::string file = bytes.str();
         size = file.size();
         server.Publish(std::move(file), std::move(items));
@@ -499,7 +499,8 @@ int main(int argc, char **argv) {
             break;
         case 1002:
             if (!to_double(optarg, 0.05, 3600, httpInterval)) {
-                std::cerr << "quindle-spy: --http-interval needs seconds, 0.05 to 3600" << std::endl;
+                std::cerr << "quindle-spy: --http-interval needs seconds, 0.05 to 3600"
+                          << std::endl;
                 return 2;
             }
             break;
@@ -550,7 +551,7 @@ int main(int argc, char **argv) {
                       << ", open to the network: anyone who reaches it sees the run" << std::endl;
         std::cerr << "quindle-spy: serving the views on http://"
                   << (httpAddress.find(':') != std::string::npos ? "[" + httpAddress + "]"
-                                                                  : httpAddress)
+                                                                 : httpAddress)
                   << ":" << server.Port() << "/" << std::endl;
     }
 #else
