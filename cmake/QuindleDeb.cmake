@@ -42,6 +42,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # quindle-campaign keeps its state with SQLite (found by shlibdeps too; named for builds without it).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUINDLE_DEB_DEV_DEPENDS}, libsqlite3-0")
+# quindle-spy --http links libmicrohttpd (dpkg-shlibdeps finds it too; named so that a build
+# without shlibdeps still says it).
+if(QUINDLE_SPY_HTTP)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libmicrohttpd12")
+endif()
 # ROOT's Helvetica for the canvases' text (DejaVu is the fallback).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

@@ -21,6 +21,8 @@ want_pkg libzstd-dev; want_pkg liblz4-dev; want_pkg liblzma-dev
 want_pkg libsqlite3-dev
 # Canvases: cairo paints, X11 windows, ROOT's Helvetica as Liberation Sans (DejaVu as fallback).
 want_pkg libcairo2-dev; want_pkg libx11-dev; want_pkg fonts-liberation; want_pkg fonts-dejavu-core
+# the monitoring program's browser view (quindle-spy --http)
+want_pkg libmicrohttpd-dev
 if [ "${1:-}" = test ]; then
     want_pkg libgtest-dev; want_cmd node nodejs; want_cmd npm npm
     want_cmd python3 python3; want_pkg python3-numpy
@@ -34,6 +36,8 @@ if [ "${1:-}" = test ]; then
     want_cmd pdftoppm poppler-utils; want_cmd Xvfb xvfb; want_cmd xwd x11-apps; want_pkg imagemagick
     # the monitoring program's window driven by keys under test
     want_cmd xdotool xdotool
+    # its browser view drawn in a headless browser
+    want_cmd chromium chromium
     # Runs packed by the usual tools, which the converter must refuse.
     want_cmd gzip gzip; want_cmd bzip2 bzip2; want_cmd xz xz-utils; want_cmd zstd zstd
 

@@ -1,4 +1,4 @@
-// node check_spy.mjs FILE.root EVENTS: quindle-spy's histograms and canvas as JSROOT reads
+// node check_spy.mjs FILE.root|URL EVENTS: quindle-spy's histograms and canvas as JSROOT reads
 // them, after EVENTS generated events were watched: the common mode once per event, one
 // entry per cluster in the hit map, charge and size alike, the clustering's cuts (seed 10,
 // neighbour 5) as lines on the S/N, and JSROOT's SVG of the nine pads without any message.
@@ -6,7 +6,7 @@ import { existsSync } from 'node:fs';
 import { loadJsroot, fail, finish } from './common.mjs';
 
 const [file, eventsText] = process.argv.slice(2);
-if (!existsSync(file)) {
+if (!/^https?:/.test(file) && !existsSync(file)) {
     console.log(`no ${file}: the fixture was not written, check skipped`);
     process.exit(77);
 }

@@ -106,6 +106,7 @@ void SpyViews::SetCalibration(const AsciiRoot &reader) {
     fSeedCut->SetParameter(0, reader.get_seedcut());
     fNeighCut->SetParameter(0, reader.get_neighcut());
     fDirty = true;
+    ++fRevision;
 }
 
 void SpyViews::ShowEvent(AsciiRoot &reader, long long n, bool accumulate) {
@@ -153,12 +154,14 @@ void SpyViews::ShowEvent(AsciiRoot &reader, long long n, bool accumulate) {
     fSignal->SetTitle(title);
     fCurrent = n;
     fDirty = true;
+    ++fRevision;
 }
 
 void SpyViews::SetStatus(const std::string &status) {
     if (status == fStatus) return;
     fStatus = status;
     fCanvas->SetTitle(("Quindle spy" + (status.empty() ? "" : ": " + status)).c_str());
+    ++fRevision;
 }
 
 void SpyViews::UpdateNoise() {

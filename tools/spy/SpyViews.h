@@ -54,6 +54,8 @@ class SpyViews {
     const std::vector<TH1 *> &Histograms() const { return fAll; }
     long long Accumulated() const { return fAccumulated; }
     long long Current() const { return fCurrent; }
+    // Counts the changes to what is shown: equal counts, equal views.
+    long long Revision() const { return fRevision; }
     const TH1D &HitMap() const { return *fHitMap; }
 
   private:
@@ -67,7 +69,7 @@ class SpyViews {
     // Per strip, over the strips outside clusters: sums for the noise.
     double fSum[256] = {}, fSum2[256] = {};
     long long fCount[256] = {};
-    long long fAccumulated = 0, fCurrent = -1;
+    long long fAccumulated = 0, fCurrent = -1, fRevision = 0;
     std::string fStatus;
     bool fDirty = true;
 };

@@ -2,7 +2,11 @@
 // follows a run still being written as tail -f follows a log; see usage().
 #include "RunSource.h"
 #include "SpyViews.h"
+#ifdef QUINDLE_SPY_HTTP
+#include "HttpView.h"
+#endif
 
+#include "TH1.h"
 #include "TSystem.h"
 
 #include <getopt.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <iostream>
 #include <sstream>
@@ -45,6 +50,12 @@ void usage(std::ostream &out) {
            "  -e, --exit-at-end      end at the end of the run (with --follow: never)\n"
            "  -P, --print-events     one line per event shown on standard output\n"
            "  -b, --batch            no window\n"
+           "      --http PORT        serve the views to a browser on PORT (0: a free port,\n"
+           "                         told on standard error)\n"
+           "      --http-address ADDR  listen on ADDR (default 127.0.0.1, this machine only)\n"
+           "      --http-interval S  a new snapshot for the browser at most every S seconds\n"
+           "                         (default 1)\n"
+           "      --jsroot DIR       JSROOT's folder (default: found beside the program)\n"
            "  -h, --help             this text\n"
            "Commands (standard input, a line each) and keys (in the window):\n"
            "  next [K] / n, Right    K events on (default 1)\n"
@@ -86,6 +97,59 @@ const char *change_text(AsciiRoot::FileChange c) {
         return "";
     }
 }
+
+#ifdef QUINDLE_SPY_HTTP
+// The views' snapshot for the browser: the same file Write makes, written in a folder of the
+// program's own and read back, handed to the server's threads as bytes.
+class Snapshots {
+  public:
+    ~Snapshots() {
+        if (fDir.empty()) return;
+        ::unlink((fDir + "/snapshot.root").c_str());
+        ::rmdir(fDir.c_str());
+    }
+    bool Start(std::string &error) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quindle-spy-XXXXXX";
+        if (!mkdtemp(&templ[0])) {
+            error = "cannot make a folder for the browser's snapshots: " +
+                    std::string(std::strerror(errno));
+            return false;
+        }
+        fDir = templ;
+        return true;
+    }
+    // The bytes of the last snapshot and the milliseconds it took to make.
+    std::size_t size = 0;
+    double ms = 0;
+    bool Publish(SpyViews &views, HttpView &server, std::string &error) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string path = fDir + "/snapshot.root";
+        if (!views.Write(path, error)) return false;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            error = "cannot read back " + path;
+            return false;
+        }
+        std::vector<HttpView::Item> items;
+        for (TH1 *h : views.Histograms())
+            items.push_back({h->GetName(), h->GetTitle(), h->ClassName()});
+        items.push_back(
+            {views.Canvas().GetName(), views.Canvas().GetTitle(), views.Canvas().ClassName()});
+        std::string file = bytes.str();
+        size = file.size();
+        server.Publish(std::move(file), std::move(items));
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                 .count();
+        return true;
+    }
+
+  private:
+    std::string fDir;
+};
+#endif
 
 std::string default_output(const std::string &run) {
     std::string base = run.substr(run.find_last_of('/') + 1);
@@ -140,6 +204,7 @@ struct Spy {
     std::string output;
     std::deque<std::string> commands;
     std::string digits; // typed in the window before g or Return
+    std::string served; // the browser's latest snapshot, for status
     bool pedestalsReady = false;
     long long current = -1; // the event shown
     Seen seen;              // the events added to the histograms
@@ -289,7 +354,8 @@ struct Spy {
         } else if (verb == "status") {
             report("event " + std::to_string(current) + ", " + std::to_string(source.found()) +
                    " found, " + std::to_string(views.Accumulated()) + " accumulated, " +
-                   (running ? "running" : "paused") + (clustersOnly ? ", clusters only" : ""));
+                   (running ? "running" : "paused") + (clustersOnly ? ", clusters only" : "") +
+                   (served.empty() ? "" : ", " + served));
         } else if (verb == "quit" || verb == "q" || verb == "exit") {
             quit = true;
         } else {
@@ -351,7 +417,9 @@ bool stdin_commands() {
 int main(int argc, char **argv) {
     std::string ped, gain, mask, output;
     bool follow = false, exitAtEnd = false, print = false, clustersOnly = false, batch = false;
-    double rate = -1, drawMs = 50;
+    double rate = -1, drawMs = 50, httpInterval = 1;
+    long long httpPort = -1;
+    std::string httpAddress = "127.0.0.1", jsroot;
     long long pedEvents = 500;
     static const option longopts[] = {{"pedestals", required_argument, nullptr, 'p'},
                                       {"pedestal-events", required_argument, nullptr, 'n'},
@@ -366,6 +434,10 @@ int main(int argc, char **argv) {
                                       {"print-events", no_argument, nullptr, 'P'},
                                       {"batch", no_argument, nullptr, 'b'},
                                       {"help", no_argument, nullptr, 'h'},
+                                      {"http", required_argument, nullptr, 1000},
+                                      {"http-address", required_argument, nullptr, 1001},
+                                      {"http-interval", required_argument, nullptr, 1002},
+                                      {"jsroot", required_argument, nullptr, 1003},
                                       {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "p:n:g:m:fr:co:i:ePbh", longopts, nullptr)) != -1;) {
         switch (c) {
@@ -416,6 +488,25 @@ int main(int argc, char **argv) {
                 return 2;
             }
             break;
+        case 1000:
+            if (!to_long(optarg, 0, 65535, httpPort)) {
+                std::cerr << "quindle-spy: --http needs a port from 0 to 65535" << std::endl;
+                return 2;
+            }
+            break;
+        case 1001:
+            httpAddress = optarg;
+            break;
+        case 1002:
+            if (!to_double(optarg, 0.05, 3600, httpInterval)) {
+                std::cerr << "quindle-spy: --http-interval needs seconds, 0.05 to 3600"
+                          << std::endl;
+                return 2;
+            }
+            break;
+        case 1003:
+            jsroot = optarg;
+            break;
         case 'h':
             usage(std::cout);
             return 0;
@@ -435,6 +526,41 @@ int main(int argc, char **argv) {
                       << std::endl;
             return 1;
         }
+
+#ifdef QUINDLE_SPY_HTTP
+    HttpView server;
+    Snapshots snapshots;
+    if (httpPort >= 0) {
+        if (jsroot.empty()) jsroot = FindJsroot("/proc/self/exe");
+        struct stat st;
+        if (jsroot.empty() || ::stat((jsroot + "/modules/main.mjs").c_str(), &st) != 0) {
+            std::cerr << "quindle-spy: --http needs JSROOT's files: none "
+                      << (jsroot.empty() ? std::string("beside the program")
+                                         : "in " + jsroot + " (no modules/main.mjs)")
+                      << "; name the folder with --jsroot" << std::endl;
+            return 1;
+        }
+        std::string error;
+        if (!snapshots.Start(error) ||
+            !server.Start(httpAddress, static_cast<int>(httpPort), jsroot, error)) {
+            std::cerr << "quindle-spy: " << error << std::endl;
+            return 1;
+        }
+        if (httpAddress.compare(0, 4, "127.") != 0 && httpAddress != "::1")
+            std::cerr << "quindle-spy: warning: the browser view listens on " << httpAddress
+                      << ", open to the network: anyone who reaches it sees the run" << std::endl;
+        std::cerr << "quindle-spy: serving the views on http://"
+                  << (httpAddress.find(':') != std::string::npos ? "[" + httpAddress + "]"
+                                                                 : httpAddress)
+                  << ":" << server.Port() << "/" << std::endl;
+    }
+#else
+    if (httpPort >= 0) {
+        std::cerr << "quindle-spy: --http is not available: this build has no libmicrohttpd"
+                  << std::endl;
+        return 1;
+    }
+#endif
 
     struct sigaction sa {};
     sa.sa_handler = onStop;
@@ -458,6 +584,10 @@ int main(int argc, char **argv) {
     Clock::time_point lastDraw = Clock::now() - std::chrono::hours(1), lastStep = Clock::now(),
                       lastCheck = Clock::now();
     bool waitingShown = false;
+#ifdef QUINDLE_SPY_HTTP
+    long long published = -1; // the views' revision in the browser's snapshot
+    Clock::time_point lastSnapshot = Clock::now() - std::chrono::hours(1);
+#endif
     while (!spy.quit && !gStop) {
         // The run: opened once its header is there, its pedestals once it has their events.
         if (!spy.source.is_open()) {
@@ -547,6 +677,24 @@ int main(int argc, char **argv) {
             spy.views.Draw();
             lastDraw = Clock::now();
         }
+#ifdef QUINDLE_SPY_HTTP
+        // The browser's snapshot, made here on the loop's thread: the server never sees the
+        // histograms being filled.
+        if (httpPort >= 0 && spy.views.Revision() != published &&
+            seconds_since(lastSnapshot) >= httpInterval) {
+            std::string error;
+            if (!snapshots.Publish(spy.views, server, error))
+                spy.report(error);
+            else {
+                char text[120];
+                std::snprintf(text, sizeof text, "snapshot %lld of %zu bytes made in %.2f ms",
+                              server.Version(), snapshots.size, snapshots.ms);
+                spy.served = text;
+            }
+            published = spy.views.Revision();
+            lastSnapshot = Clock::now();
+        }
+#endif
         if (idle) {
             pollfd p{0, POLLIN, 0};
             poll(&p, commandsOpen ? 1 : 0, 5);
