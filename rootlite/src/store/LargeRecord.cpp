@@ -29,9 +29,9 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 }
 
 // Mostly empty blocks go to zlib in pieces read from the payload in place: nothing is staged.
-// Its run-length strategy at memory level 4 suits runs of zeros between a few values (on a
-// conversion's TH2D in one stream: 0.17 s and 0.38 MB; the default strategy 0.23 s and 0.96 MB,
-// libdeflate 0.44 s and 0.46 MB, memory level 8 0.22 s).
+// Its run-length strategy at memory level 4 suits runs of zeros between a few values: on a
+// conversion's TH2D it was faster and smaller than the default strategy, libdeflate or memory
+// level 8 (bench/hist2d compares them).
 //
 // Most of such a block is runs of zeros (79 % of that TH2D's blocks, in 4 KiB grains), and zlib
 // would read every byte of them. So the block is cut into segments: a run of at least
@@ -41,7 +41,7 @@ Bytes frameBlock(const uint8_t *src, size_t n, Compressor &c, uint8_t *out) {
 // one stream; the last segment is finished instead, or when it is zeros, zlib's empty final
 // block closes the stream. A zero segment is made of zlib's streams for 2^k zero grains, made
 // once for the process. The zlib header and Adler-32 are added here: the checksum of zeros
-// needs no pass over them. That TH2D: zlib's time 0.16 s -> 0.06 s, 0.09 MB more.
+// needs no pass over them: on that TH2D zlib's time fell to about a third, for 0.09 MB more.
 class PieceDeflater {
   public:
     explicit PieceDeflater(int settings) : fLevel(std::min(9, std::max(1, settings % 100))) {

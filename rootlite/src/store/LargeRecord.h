@@ -42,8 +42,8 @@ class LargeRecords {
   public:
     using Sink = std::function<bool(const uint8_t *, size_t)>;
     // Staged blocks at a time, each 16 MiB while a large object is written. Two let the blocks
-    // of a histogram's filled rows compress side by side: the conversion's TH2D costs 0.3 s
-    // less on 8 workers, for 16 MiB more at the peak.
+    // of a histogram's filled rows compress side by side (bench/hist2d), for 16 MiB more at the
+    // peak.
     static constexpr int kMaxStaged = 2;
     // Objects whose blocks are kept.
     static constexpr size_t kKeptObjects = 4;
