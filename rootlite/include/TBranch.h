@@ -15,6 +15,7 @@ class TKey;
 
 namespace rootlite {
 struct PendingBasket;
+class TreeMerger;
 // How a branch reaches the elements of the std::vector at its address.
 struct VectorAccess {
     size_t (*get)(const void *vec, const void **data) = nullptr;
@@ -116,6 +117,7 @@ class TBranch : public TNamed, public TAttFill {
 
   protected:
     friend class TTree;
+    friend class rootlite::TreeMerger;
     TBranch(TTree *tree, const char *name, const char *title, void *address,
             rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
     bool WriteBasket();

@@ -85,6 +85,10 @@ class TFile : public TDirectoryFile {
                       rootlite::ByteBuf &payload, RecordDone done, void *ctx, int64_t tag);
     // Writes every submitted record; afterwards all their done calls have run.
     void DrainRecords();
+    // Appends a whole record as it is stored (key and payload, already compressed), at
+    // GetEND() once DrainRecords has run: its key must name that place (records copied from
+    // another file, TreeMerge.cpp).
+    bool AppendStoredRecord(const uint8_t *record, size_t len);
     // Threads that compress each file's records (rootlite): 0 compresses on the writing thread,
     // -1 (the default) lets ROOTLITE_WORKERS or the CPUs available decide. For files opened
     // from then on.

@@ -274,6 +274,14 @@ void TFile::DrainRecords() {
         CommitOldest(true);
 }
 
+bool TFile::AppendStoredRecord(const uint8_t *record, size_t len) {
+    if (!IsOpen() || fWriteError || fReadOnly) return false;
+    DrainRecords();
+    if (!WriteAt(fEND, record, len)) return false;
+    fEND += static_cast<Long64_t>(len);
+    return true;
+}
+
 int TFile::KeyLength(const TKey &key, const RecordOptions &opt) const {
     return rootlite::KeyHeaderLength(key, opt.extra.size(),
                                      opt.alwaysBig || fEND > gBigFileThreshold);

@@ -13,6 +13,8 @@
 #include "TTree.h"
 #include "file/FileReader.h"
 #include "io/RBuffer.h"
+#include "tree/Basket.h"
+#include "tree/BasketRead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +192,23 @@ bool isCollection(const std::string &cls) {
 } // namespace
 
 namespace rootlite {
+bool ReadBasketHeader(const FileReader &reader, Long64_t seek, KeyHeader &key, BasketHeader &h,
+                      std::string &error) {
+    uint8_t header[kBasketHeaderLength];
+    if (!reader.ReadKey(seek, key, error)) return false;
+    if (!reader.ReadAt(key.at + static_cast<Long64_t>(key.headerLen), header, sizeof header)) {
+        error = "its header lies beyond the end of the file";
+        return false;
+    }
+    RBuffer b(header, sizeof header);
+    b.I16();
+    h.bufferSize = b.I32();
+    h.nevbufsize = b.I32();
+    h.nevbuf = b.I32();
+    h.last = b.I32();
+    return true;
+}
+
 const char *BasicTypeSpelling(int type) {
     switch (type) {
     case 1: return "char";
@@ -372,20 +391,14 @@ bool TBranch::LoadBasket(Long64_t entry) {
         return false;
     }
     rootlite::KeyHeader key;
+    rootlite::BasketHeader bh;
     std::string error;
-    std::vector<uint8_t> header(static_cast<size_t>(19));
-    if (!reader->ReadKey(fBasketSeek[basket], key, error) ||
-        !reader->ReadAt(key.at + static_cast<Long64_t>(key.headerLen), header.data(), header.size()) ||
+    if (!rootlite::ReadBasketHeader(*reader, fBasketSeek[basket], key, bh, error) ||
         !reader->ReadObject(key, fReadBasket, error)) {
         Error("TBranch::GetEntry", "basket %d of branch %s: %s", basket, GetName(), error.c_str());
         return false;
     }
-    rootlite::RBuffer h(header.data(), header.size());
-    h.I16();
-    h.I32(); // fBufferSize
-    const Int_t nevbufsize = h.I32();
-    const Int_t nevbuf = h.I32();
-    const Int_t last = h.I32();
+    const Int_t nevbufsize = bh.nevbufsize, nevbuf = bh.nevbuf, last = bh.last;
     fReadKeylen = key.keylen;
     fReadNevBufSize = nevbufsize;
     fReadOffsets.clear();
