@@ -543,3 +543,44 @@ TEST(MergeJsroot, WritesMergedFileAndExpectations) {
     j << "]}}";
     std::ofstream(folder + "/expect.json") << j.str() << "\n";
 }
+
+TEST(Merge, GroupsOfRunsAndListedSources) {
+    Sources src;
+    // Per chosen groups: two runs, then one, through the library the campaign uses.
+    const auto groups = quindle::GroupOutputs(src.paths, src.dir.file("group_%d.root"), 2);
+    ASSERT_EQ(groups.size(), 2u);
+    std::ostringstream log;
+    quindle::MergeOptions opt;
+    opt.verbosity = 0;
+    const auto results = quindle::MergeGroups(groups, opt, log);
+    ASSERT_EQ(results.size(), 2u);
+    const long long entries[2] = {40 + 55, 70};
+    for (size_t g = 0; g < 2; ++g) {
+        SCOPED_TRACE(groups[g].target);
+        ASSERT_TRUE(results[g].ok) << log.str();
+        EXPECT_EQ(results[g].entries, entries[g] + 0);
+        TFile f(groups[g].target.c_str());
+        TTree *t = nullptr;
+        f.GetObject("t", t);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetEntries(), entries[g]);
+        TH1 *h = nullptr;
+        f.GetObject("hi", h);
+        Truth want;
+        for (size_t s = 2 * g; s < std::min<size_t>(3, 2 * g + 2); ++s) want.add(static_cast<int>(s), s != 1);
+        expectHist(h, want.hi, "TH1I of the group");
+    }
+    // Per campaign: every run's output, listed in a file as "@FILE" names it.
+    const std::string list = src.dir.file("runs.txt");
+    {
+        std::ofstream l(list);
+        l << "# the campaign's outputs\n";
+        for (const std::string &p : src.paths) l << "  " << p << "\n";
+    }
+    const std::string out = src.dir.file("all.root");
+    const ProgramResult r = merge({out, "@" + list});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TFile f(out.c_str());
+    expectRows(f, src.entries);
+    EXPECT_EQ(merge({out, "@" + src.dir.file("no-such-list")}).status, 2);
+}

@@ -13,6 +13,7 @@
 #include "TDirectoryFile.h"
 #include "TFile.h"
 #include "TH1.h"
+#include "TH2.h"
 #include "TKey.h"
 #include "TList.h"
 #include "TTree.h"
@@ -26,6 +27,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -253,6 +256,9 @@ bool Merger::Commit(Node &node, const std::string &source, std::string &why) {
             auto *h = static_cast<TH1 *>(e.next);
             e.next = nullptr;
             if (!e.sum) {
+                // A TH2D sum keeps only the cells filled (the runs' 20 million cells are mostly
+                // empty); not a profile, which reaches its cells itself.
+                if (h->IsA() == TH2D::Class()) static_cast<TH2D *>(h)->KeepSparse();
                 e.sum = h;
                 continue;
             }
@@ -525,6 +531,45 @@ MergeResult MergeFiles(const std::string &target, const std::vector<std::string>
     }
     for (const std::string &p : parts) ::unlink(p.c_str());
     return r;
+}
+
+bool ReadSourceList(const std::string &file, std::vector<std::string> &sources, std::string &error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read the list " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        const size_t a = line.find_first_not_of(" \t\r"), b = line.find_last_not_of(" \t\r");
+        if (a != std::string::npos) sources.push_back(line.substr(a, b - a + 1));
+    }
+    return true;
+}
+
+std::vector<MergeGroup> GroupOutputs(const std::vector<std::string> &outputs, const std::string &pattern,
+                                     size_t perGroup) {
+    std::vector<MergeGroup> groups;
+    const size_t step = perGroup == 0 ? std::max<size_t>(outputs.size(), 1) : perGroup;
+    for (size_t from = 0; from < outputs.size(); from += step) {
+        MergeGroup g;
+        g.target = pattern;
+        const size_t at = pattern.find("%d");
+        if (at != std::string::npos) g.target.replace(at, 2, std::to_string(groups.size()));
+        g.sources.assign(outputs.begin() + static_cast<long>(from),
+                         outputs.begin() + static_cast<long>(std::min(outputs.size(), from + step)));
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+std::vector<MergeResult> MergeGroups(const std::vector<MergeGroup> &groups, const MergeOptions &options,
+                                     std::ostream &log) {
+    std::vector<MergeResult> results;
+    for (const MergeGroup &g : groups) results.push_back(MergeFiles(g.target, g.sources, options, log));
+    return results;
 }
 
 } // namespace quindle

@@ -37,6 +37,25 @@ struct MergeResult {
 MergeResult MergeFiles(const std::string &target, const std::vector<std::string> &sources,
                        const MergeOptions &options, std::ostream &log);
 
+// Sources named in a list file, one path a line ("#" starts a comment), as "@FILE" names
+// them on the command line; false with the reason when it cannot be read.
+bool ReadSourceList(const std::string &file, std::vector<std::string> &sources, std::string &error);
+
+// A campaign's outputs merged in groups: each target from its sources (per campaign: one
+// group of every run's output; per chosen groups of runs: one group each).
+struct MergeGroup {
+    std::string target;
+    std::vector<std::string> sources;
+};
+// Consecutive runs' outputs, perGroup at a time (0: all in one), into targets made from
+// pattern: "%d" replaced by the group's number from 0 ("merged_%d.root"), or the pattern as
+// it is for a single group.
+std::vector<MergeGroup> GroupOutputs(const std::vector<std::string> &outputs, const std::string &pattern,
+                                     size_t perGroup);
+// Merges each group in turn; one result per group.
+std::vector<MergeResult> MergeGroups(const std::vector<MergeGroup> &groups, const MergeOptions &options,
+                                     std::ostream &log);
+
 } // namespace quindle
 
 #endif

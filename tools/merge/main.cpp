@@ -18,14 +18,15 @@ const char kUsage[] =
     "Usage: quindle-merge [-f] [-fk] [-ff] [-f0..-f9] [-k] [-T] [-j N] [-n N] [-v N] TARGET SOURCES...\n"
     "       quindle-merge -h | --help | --version\n"
     "\n"
-    "Merges the ROOT files SOURCES, in the order given, into the new ROOT file TARGET, as ROOT's\n"
-    "hadd does: histograms (TH1, TH2, their F/D/I kinds) are added with their errors, entries and\n"
-    "statistics, profiles (TProfile, TProfile2D) merged as profiles, trees concatenated (entries in\n"
-    "the order of the sources) by copying their baskets as they are stored, directories merged\n"
-    "recursively; other objects cannot be merged and are kept from the first source that has\n"
-    "them, with a message. Of several cycles of a name the highest is taken. Histograms of\n"
-    "different bins, and trees of different layouts, are refused. TARGET is written under a\n"
-    "hidden temporary name beside it and takes its name only when complete.\n"
+    "Merges the ROOT files SOURCES (\"@FILE\" stands for the files FILE lists, one a line), in\n"
+    "the order given, into the new ROOT file TARGET, as ROOT's hadd does: histograms (TH1, TH2,\n"
+    "their F/D/I kinds) are added with their errors, entries and statistics, profiles (TProfile,\n"
+    "TProfile2D) merged as profiles, trees concatenated (entries in the order of the sources) by\n"
+    "copying their baskets as they are stored, directories merged recursively; other objects\n"
+    "cannot be merged and are kept from the first source that has them, with a message. Of\n"
+    "several cycles of a name the highest is taken. Histograms of different bins, and trees of\n"
+    "different layouts, are refused. TARGET is written under a hidden temporary name beside it\n"
+    "and takes its name only when complete.\n"
     "\n"
     "  -f            replace TARGET when it exists (never a source)\n"
     "  -fN, -fNNN    TARGET's compression: level N (0-9) of zlib, or algorithm*100+level (only\n"
@@ -106,7 +107,15 @@ int main(int argc, char **argv) {
     }
     if (argc - optind < 2) return wrong("a target and at least one source are needed");
     const std::string target = argv[optind];
-    const std::vector<std::string> sources(argv + optind + 1, argv + argc);
+    std::vector<std::string> sources;
+    for (int i = optind + 1; i < argc; ++i) {
+        std::string error;
+        if (argv[i][0] == '@' && argv[i][1]) {
+            if (!quindle::ReadSourceList(argv[i] + 1, sources, error)) return wrong(error);
+        } else {
+            sources.push_back(argv[i]);
+        }
+    }
     const quindle::MergeResult r = quindle::MergeFiles(target, sources, opt, std::cerr);
     if (opt.verbosity >= 1 && r.ok)
         std::cerr << "quindle-merge: wrote " << target << " from " << r.sources << " sources"
