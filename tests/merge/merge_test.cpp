@@ -584,3 +584,36 @@ TEST(Merge, GroupsOfRunsAndListedSources) {
     expectRows(f, src.entries);
     EXPECT_EQ(merge({out, "@" + src.dir.file("no-such-list")}).status, 2);
 }
+
+// Files ROOT wrote (tests/rootlite/reference, see its README): a tree merged with itself holds
+// its entries twice, as ROOT's reader reads them; a split object's tree is refused.
+TEST(Merge, TreesRootWrote) {
+    TempDir dir;
+    const std::string ref = std::string(QUINDLE_SOURCE_DIR) + "/tests/rootlite/reference/";
+    const std::string sample = ref + "uproot-sample-6.20.04-zlib.root";
+    const std::string out = dir.file("twice.root");
+    ProgramResult r = merge({out, sample, sample});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TFile a(sample.c_str()), m(out.c_str());
+    TTree *ta = nullptr, *tm = nullptr;
+    a.GetObject("sample", ta);
+    m.GetObject("sample", tm);
+    ASSERT_NE(ta, nullptr);
+    ASSERT_NE(tm, nullptr);
+    ASSERT_EQ(tm->GetEntries(), 2 * ta->GetEntries());
+    Int_t ia = 0, im = 0;
+    Double_t da = 0, dm = 0;
+    ASSERT_EQ(ta->SetBranchAddress("i4", &ia), 0);
+    ASSERT_EQ(tm->SetBranchAddress("i4", &im), 0);
+    ASSERT_EQ(ta->SetBranchAddress("f8", &da), 0);
+    ASSERT_EQ(tm->SetBranchAddress("f8", &dm), 0);
+    for (Long64_t g = 0; g < tm->GetEntries(); ++g) {
+        ASSERT_GT(ta->GetEntry(g % ta->GetEntries()), 0);
+        ASSERT_GT(tm->GetEntry(g), 0);
+        ASSERT_EQ(im, ia) << g;
+        ASSERT_EQ(dm, da) << g;
+    }
+    r = merge({dir.file("split.root"), ref + "uproot-small-evnt-tree-fullsplit.root"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("branch evt holds a Event, whose class description"), std::string::npos) << r.err;
+}

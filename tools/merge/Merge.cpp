@@ -170,7 +170,7 @@ bool Merger::Read(TDirectory &src, Node &node, const std::string &path, std::str
         TObject *obj = k->ReadObj();
         if (!obj) {
             if (knownClass(cls)) {
-                why = where + " (" + cls + ") cannot be read";
+                why = where + " (" + cls + ") cannot be read (damaged)";
                 return false;
             }
             fLog << "quindle-merge: error: " << where << " (" << cls << ") cannot be read by "
@@ -380,7 +380,7 @@ bool Merger::Run(const std::string &target, const std::vector<std::string> &sour
             }
         }
         fSizes.clear();
-        if (why.empty() && !Read(*in, fTop, "", why)) why = "is damaged: " + why;
+        if (why.empty() && !Read(*in, fTop, "", why)) why = "cannot be merged: " + why;
         if (!why.empty()) {
             Drop(fTop);
             in.reset();

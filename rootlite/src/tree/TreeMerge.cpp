@@ -165,6 +165,16 @@ bool TreeMerger::CanCopy(TTree &tree, std::string &why) const {
         if (!sameLayout(*mine[i], *theirs[i], why)) return false;
         const TBranch &b = *theirs[i];
         const std::string bn = b.GetName();
+        if (const auto *be = dynamic_cast<const TBranchElement *>(&b)) {
+            // Readers need the class's description, which the merged file would lack for any
+            // class but those rootlite writes.
+            const std::string cls = be->GetClassName();
+            if (cls != "string" && (b.fKind != EntryKind::Vector || b.fVectorType == 18)) {
+                why = "branch " + bn + " holds a " + cls + ", whose class description rootlite " +
+                      "cannot carry into the merged file";
+                return false;
+            }
+        }
         if (b.fFileName.Length() > 0) {
             why = "branch " + bn + " keeps its baskets in another file (" + b.fFileName.Data() + ")";
             return false;
