@@ -387,12 +387,25 @@ TEST(Merge, DamagedAndMissingSources) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
+    // A basket whose record no longer says what its branch's tables say.
+    const std::string basket = src.dir.file("basket.root");
+    {
+        std::ifstream in(src.paths[1], std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TFile f(src.paths[1].c_str());
+        TTree *t = nullptr;
+        f.GetObject("t", t);
+        ASSERT_NE(t, nullptr);
+        const Long64_t seek = t->GetBranch("x")->GetBasketSeek()[1];
+        bytes[static_cast<size_t>(seek) + 3] ^= 0x10; // fNbytes
+        std::ofstream(basket, std::ios::binary) << bytes;
+    }
     const std::string missing = src.dir.file("missing.root");
     const std::string out = src.dir.file("merged.root");
     struct Case {
         const char *label;
         std::string bad;
-    } cases[] = {{"cut short", cut}, {"missing", missing}};
+    } cases[] = {{"cut short", cut}, {"a basket damaged", basket}, {"missing", missing}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         ProgramResult r = merge({out, src.paths[0], c.bad, src.paths[2]});
