@@ -67,7 +67,7 @@ Row rowOf(long long g) {
     return r;
 }
 
-struct SourceSpec {
+struct SourceSetup {
     int index = 0;
     bool weighted = false;
     long long firstEntry = 0, entries = 0;
@@ -79,18 +79,18 @@ struct SourceSpec {
 
 // Writes a source: every histogram class with s's fills, a profile of each kind, the tree t
 // (small baskets: several per branch), a directory, a note.
-void writeSource(const std::string &path, const SourceSpec &spec) {
+void writeSource(const std::string &path, const SourceSetup &setup) {
     TFile f(path.c_str(), "RECREATE");
     ASSERT_TRUE(f.IsOpen());
-    const std::vector<Fill> fills = fillsOf(spec.index, spec.weighted);
-    auto *hd = new TH1D("hd", "TH1D", spec.nbinsX, kX.lo, kX.hi);
+    const std::vector<Fill> fills = fillsOf(setup.index, setup.weighted);
+    auto *hd = new TH1D("hd", "TH1D", setup.nbinsX, kX.lo, kX.hi);
     auto *hf = new TH1F("hf", "TH1F", kX.n, kX.lo, kX.hi);
     auto *hi = new TH1I("hi", "TH1I", kX.n, kX.lo, kX.hi);
     auto *h2d = new TH2D("h2d", "TH2D", kX.n, kX.lo, kX.hi, kY.n, kY.lo, kY.hi);
     auto *h2f = new TH2F("h2f", "TH2F", kX.n, kX.lo, kX.hi, kY.n, kY.lo, kY.hi);
     auto *p1 = new TProfile("p1", "TProfile", kX.n, kX.lo, kX.hi);
     auto *p2 = new TProfile2D("p2", "TProfile2D", kX.n, kX.lo, kX.hi, kY.n, kY.lo, kY.hi);
-    if (spec.weighted) {
+    if (setup.weighted) {
         hd->Sumw2();
         hf->Sumw2();
         h2d->Sumw2();
@@ -103,15 +103,15 @@ void writeSource(const std::string &path, const SourceSpec &spec) {
         hi->Fill(q.x); // integer cells: weight 1
         h2d->Fill(q.x, q.y, q.w);
         h2f->Fill(q.x, q.y, q.w);
-        p1->Fill(q.x, valueOf(spec.index, k), q.w);
-        p2->Fill(q.x, q.y, valueOf(spec.index, k));
+        p1->Fill(q.x, valueOf(setup.index, k), q.w);
+        p2->Fill(q.x, q.y, valueOf(setup.index, k));
     }
-    if (spec.extraDir) {
+    if (setup.extraDir) {
         TDirectory *d = f.mkdir("dir");
         TDirectory *sub = d->mkdir("sub");
         sub->cd();
         auto *deep = new TH1D("deep", "deep", 4, 0, 4);
-        deep->Fill(spec.index % 4);
+        deep->Fill(setup.index % 4);
         f.cd();
     }
     TDirectory *always = f.mkdir("dir", "", kTRUE);
@@ -119,20 +119,20 @@ void writeSource(const std::string &path, const SourceSpec &spec) {
     auto *inner = new TH1D("inner", "inner", 3, 0, 3);
     inner->Fill(1.5, 2);
     f.cd();
-    if (!spec.note.empty()) {
-        TNamed note("note", spec.note.c_str());
+    if (!setup.note.empty()) {
+        TNamed note("note", setup.note.c_str());
         f.WriteTObject(&note);
     }
-    if (spec.entries > 0) {
+    if (setup.entries > 0) {
         auto *t = new TTree("t", "merged tree");
         Row r;
         t->Branch("i", &r.i, 160);
         t->Branch("x", &r.x, 200);
-        if (!spec.lessBranches) {
+        if (!setup.lessBranches) {
             t->Branch("v", &r.v, 400);
             t->Branch("s", &r.s, 400);
         }
-        for (long long g = spec.firstEntry; g < spec.firstEntry + spec.entries; ++g) {
+        for (long long g = setup.firstEntry; g < setup.firstEntry + setup.entries; ++g) {
             r = rowOf(g);
             t->Fill();
         }
@@ -257,16 +257,16 @@ struct Sources {
     Sources() {
         const long long n[3] = {40, 55, 70};
         for (int s = 0; s < 3; ++s) {
-            SourceSpec spec;
-            spec.index = s;
-            spec.weighted = s != 1;
-            spec.firstEntry = entries;
-            spec.entries = n[s];
-            spec.extraDir = s == 1; // first met in the second source
-            spec.note = "note of source " + std::to_string(s);
+            SourceSetup setup;
+            setup.index = s;
+            setup.weighted = s != 1;
+            setup.firstEntry = entries;
+            setup.entries = n[s];
+            setup.extraDir = s == 1; // first met in the second source
+            setup.note = "note of source " + std::to_string(s);
             paths.push_back(dir.file("src" + std::to_string(s) + ".root"));
-            writeSource(paths.back(), spec);
-            truth.add(s, spec.weighted);
+            writeSource(paths.back(), setup);
+            truth.add(s, setup.weighted);
             entries += n[s];
         }
     }
@@ -345,7 +345,7 @@ TEST(Merge, HistogramsProfilesTreesAndDirectoriesAreTheSumOfTheSources) {
     EXPECT_NE(inspect.out.find("structure: ok"), std::string::npos) << inspect.out;
 }
 
-TEST(Merge, ParallelPartsGiveTheSameSums) {
+TEST(Merge, ParallelProcessesGiveTheSameSums) {
     Sources src;
     const std::string out = src.dir.file("merged.root");
     // Each source twice: 6 sources in 3 parts of 2.
@@ -469,13 +469,13 @@ TEST(Merge, TargetIsReplacedOnlyWithForceAndNeverASource) {
 
 TEST(Merge, WithoutTreesAndRefusals) {
     TempDir dir;
-    SourceSpec a;
+    SourceSetup a;
     a.entries = 30;
-    SourceSpec otherBins = a;
+    SourceSetup otherBins = a;
     otherBins.index = 1;
     otherBins.firstEntry = 30;
     otherBins.nbinsX = kX.n + 1;
-    SourceSpec otherTree = a;
+    SourceSetup otherTree = a;
     otherTree.index = 1;
     otherTree.firstEntry = 30;
     otherTree.lessBranches = true;

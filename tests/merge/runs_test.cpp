@@ -21,7 +21,7 @@
 
 namespace {
 
-// The "entries N" and the first stats of a histogram as quindle-rootinspect reports them.
+// The "entries N" and the cells of a histogram as quindle-rootinspect reports them.
 bool inspectorFacts(const std::string &file, const std::string &name, double &entries,
                     std::vector<double> &array) {
     const ProgramResult r = run_program(std::string(QUINDLE_BINARY_DIR) + "/quindle-rootinspect",

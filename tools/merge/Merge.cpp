@@ -478,7 +478,7 @@ MergeResult MergeFiles(const std::string &target, const std::vector<std::string>
     const size_t jobs = options.jobs > 1 ? static_cast<size_t>(options.jobs) : 1;
     if (jobs == 1 || sources.size() < 2 * jobs) return mergeInOrder(target, sources, options, log);
 
-    // Parts of the sources merged at once by child processes into files beside the target,
+    // Slices of the sources merged at once by child processes into files beside the target,
     // then those merged in order.
     std::vector<std::string> parts;
     std::vector<pid_t> children;
@@ -512,20 +512,20 @@ MergeResult MergeFiles(const std::string &target, const std::vector<std::string>
         parts.push_back(name);
         children.push_back(pid);
     }
-    int skippedParts = 0;
+    int skippedSlices = 0;
     for (pid_t pid : children) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-        if (code == 3) ++skippedParts;
+        if (code == 3) ++skippedSlices;
         else if (code != 0) ok = false;
     }
     if (ok) {
         MergeOptions last = options;
         last.jobs = 1;
         r = mergeInOrder(target, parts, last, log);
-        r.skipped = skippedParts; // sources, as far as the parts tell
+        r.skipped = skippedSlices; // slices with sources skipped, as far as the children tell
     } else {
         log << "quindle-merge: error: a part of the sources could not be merged; no target written\n";
     }
