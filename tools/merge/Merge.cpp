@@ -506,26 +506,27 @@ MergeResult MergeFiles(const std::string &target, const std::vector<std::string>
             std::ostringstream text;
             const MergeResult pr = mergeInOrder(name, mine, part, text);
             std::fputs(text.str().c_str(), stderr);
-            // A part with sources left out by -k says so with status 3.
-            ::_exit(pr.ok ? (pr.skipped ? 3 : 0) : 1);
+            // A slice with sources left out by -k says how many with its status: 1 + their number.
+            ::_exit(pr.ok ? (pr.skipped ? 1 + std::min(pr.skipped, 250) : 0) : 1);
         }
         parts.push_back(name);
         children.push_back(pid);
     }
-    int skippedSlices = 0;
+    int skipped = 0;
     for (pid_t pid : children) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-        if (code == 3) ++skippedSlices;
+        if (code > 1) skipped += code - 1;
         else if (code != 0) ok = false;
     }
     if (ok) {
         MergeOptions last = options;
         last.jobs = 1;
         r = mergeInOrder(target, parts, last, log);
-        r.skipped = skippedSlices; // slices with sources skipped, as far as the children tell
+        r.skipped = skipped;
+        r.sources = static_cast<int>(sources.size()) - skipped;
     } else {
         log << "quindle-merge: error: a part of the sources could not be merged; no target written\n";
     }
