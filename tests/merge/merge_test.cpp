@@ -630,3 +630,34 @@ TEST(Merge, TreesRootWrote) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("branch evt holds a Event, whose class description"), std::string::npos) << r.err;
 }
+
+// Labelled bins: the same labels add up; others are refused (ROOT would match them by label).
+TEST(Merge, LabelledBins) {
+    TempDir dir;
+    auto write = [&](const std::string &name, std::vector<const char *> labels) {
+        TFile f(dir.file(name).c_str(), "RECREATE");
+        auto *h = new TH1D("lab", "lab", 3, 0, 3);
+        for (int i = 0; i < 3; ++i) {
+            h->GetXaxis()->SetBinLabel(i + 1, labels[static_cast<size_t>(i)]);
+            h->Fill(i + 0.5, i + 1);
+        }
+        f.Write();
+        f.Close();
+    };
+    write("abc.root", {"a", "b", "c"});
+    write("abc2.root", {"a", "b", "c"});
+    write("acb.root", {"a", "c", "b"});
+    const std::string out = dir.file("merged.root");
+    ProgramResult r = merge({out, dir.file("abc.root"), dir.file("acb.root")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lab"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(out));
+    r = merge({out, dir.file("abc.root"), dir.file("abc2.root")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TFile f(out.c_str());
+    TH1 *h = nullptr;
+    f.GetObject("lab", h);
+    ASSERT_NE(h, nullptr);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(h->GetBinContent(i), 2.0 * i);
+    EXPECT_STREQ(h->GetXaxis()->GetBinLabel(3), "c");
+}

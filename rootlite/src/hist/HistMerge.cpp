@@ -2,7 +2,8 @@
 // included, with the errors, fEntries and the running sums (fTsumw, fTsumw2, fTsumwx, ...)
 // added as they stand, never recomputed from the cells. Profiles add their raw sums per cell
 // (of w*y, w*y*y, w and, where kept, w*w) and their sums of y. Histograms of other bins are
-// refused: ROOT would look for common bins and rebin, which rootlite does not do.
+// refused: ROOT would look for common bins and rebin, which rootlite does not do; so are
+// labelled histograms whose labels differ.
 
 #include "TH1.h"
 #include "TH2.h"
@@ -29,12 +30,18 @@ bool sameEdges(const TAxis &a, const TAxis &b) {
     if (ea->fN != eb->fN) return false;
     for (Int_t i = 0; i < ea->fN; ++i)
         if (!close(ea->fArray[i], eb->fArray[i])) return false;
+    // Labelled bins are the same bins only under the same labels (ROOT would match them by
+    // label).
+    if (a.GetLabels() || b.GetLabels())
+        for (Int_t i = 1; i <= a.GetNbins(); ++i)
+            if (std::string(a.GetBinLabel(i)) != b.GetBinLabel(i)) return false;
     return true;
 }
 
 std::string axisText(const TAxis &a) {
     return "(" + std::to_string(a.GetNbins()) + ", " + std::to_string(a.GetXmin()) + ", " +
-           std::to_string(a.GetXmax()) + (a.GetXbins()->fN ? ", variable bins)" : ")");
+           std::to_string(a.GetXmax()) + (a.GetXbins()->fN ? ", variable bins" : "") +
+           (a.GetLabels() ? ", labelled \"" + std::string(a.GetBinLabel(1)) + "\"...)" : ")");
 }
 
 // The histograms of list but to itself, into out; false (an error printed) when one is not of
