@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE  ?= cmake
 CPACK  ?= cpack
 DEBDIR ?= $(BUILD)/package
-PROGRAMS = Quindle quindle-campaign quindle-orvgen quindle-rootinspect quindle-spy
+PROGRAMS = Quindle quindle-campaign quindle-orvgen quindle-rootinspect quindle-spy quindle-merge
 
 .PHONY: all configure libs test check bench install deb clean
 

@@ -14,6 +14,7 @@ class TFile;
 
 namespace rootlite {
 struct BranchBaskets;
+class TreeMerger;
 // How a branch reaches the elements of the std::vector at its address.
 struct VectorAccess {
     size_t (*get)(const void *vec, const void **data) = nullptr;
@@ -113,6 +114,7 @@ class TBranch : public TNamed, public TAttFill {
   protected:
     friend class TTree;
     friend struct rootlite::BranchBaskets;
+    friend class rootlite::TreeMerger;
     TBranch(TTree *tree, const char *name, const char *title, void *address,
             rootlite::EntryKind kind, Int_t basketsize, Int_t splitlevel);
     bool WriteBasket();

@@ -17,6 +17,7 @@
 
 class TDirectory;
 class TF1;
+class TCollection;
 class TList;
 
 // Histogram base. Statistics are kept as ROOT keeps them: fEntries counts fills (and
@@ -77,6 +78,11 @@ class TH1 : public TNamed, public TAttLine, public TAttFill, public TAttMarker {
     // kFALSE, changing nothing, for histograms of other bins or a missing one.
     virtual void Scale(Double_t c1 = 1, Option_t *option = "");
     virtual Bool_t Add(const TH1 *h1, Double_t c1 = 1);
+    // Adds the histograms of list (of this one's class and bins) into this one as ROOT's
+    // Merge does: every cell (flows included), the errors (fSumw2, started when a term keeps
+    // it), fEntries and the running sums. Different bins are refused, with an error naming
+    // them, and leave this histogram untouched: -1; else the entries of the sum.
+    virtual Long64_t Merge(TCollection *list);
     virtual Bool_t Add(const TH1 *h1, const TH1 *h2, Double_t c1 = 1, Double_t c2 = 1);
     virtual Bool_t Multiply(const TH1 *h1);
     virtual Bool_t Multiply(const TH1 *h1, const TH1 *h2, Double_t c1 = 1, Double_t c2 = 1,

@@ -28,6 +28,8 @@ class TProfile2D : public TH2D {
     virtual Double_t GetBinEntries(Int_t bin) const;
     void GetStats(Double_t *stats) const override;
     void PutStats(Double_t *stats) override;
+    // Profiles merged as profiles: sums of w*y, w*y*y, w and w*w per cell (HistMerge.cpp).
+    Long64_t Merge(TCollection *list) override;
     void Reset(Option_t *option = "") override;
     void Sumw2(Bool_t flag = kTRUE) override;
     void SetErrorOption(Option_t *option = "");

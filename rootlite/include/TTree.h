@@ -245,6 +245,7 @@ class TTree : public TNamed, public TAttLine, public TAttFill, public TAttMarker
     void DeleteBranches();
     friend class TBranch;
     friend class TChain;
+    friend class rootlite::TreeMerger;
     bool fReadMode = false; //! read from a file
     bool fAppending = false; //! read from a file and given entries since
 

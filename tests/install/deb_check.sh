@@ -23,7 +23,7 @@ deb=$1
 # What it installs; the headers' plain names only under /usr/include/quindle.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$tmp/files"
 for f in /usr/bin/Quindle /usr/bin/quindle-campaign /usr/bin/quindle-orvgen \
-    /usr/bin/quindle-rootinspect /usr/bin/quindle-spy /usr/lib/liborvella.a /usr/lib/librootlite.a \
+    /usr/bin/quindle-rootinspect /usr/bin/quindle-spy /usr/bin/quindle-merge /usr/lib/liborvella.a /usr/lib/librootlite.a \
     /usr/lib/pkgconfig/quindle.pc /usr/lib/cmake/Quindle/QuindleConfig.cmake \
     /usr/lib/cmake/Quindle/QuindleConfigVersion.cmake /usr/lib/cmake/Quindle/QuindleTargets.cmake \
     /usr/include/quindle/Orvella/AsciiRoot.h /usr/include/quindle/Orvella/utils.h \

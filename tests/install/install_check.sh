@@ -11,7 +11,7 @@ cmake --install "$build" --prefix "$tmp/prefix" > /dev/null
 libdir=$(ls -d "$tmp"/prefix/lib* | head -n 1)
 test -x "$tmp/prefix/bin/Quindle"
 # The project's programs under names that say whose they are; the headers under one folder.
-for prog in quindle-campaign quindle-orvgen quindle-rootinspect quindle-spy; do test -x "$tmp/prefix/bin/$prog"; done
+for prog in quindle-campaign quindle-orvgen quindle-rootinspect quindle-spy quindle-merge; do test -x "$tmp/prefix/bin/$prog"; done
 test "$(ls "$tmp/prefix/include")" = quindle
 "$cxx" -std=c++17 -I"$tmp/prefix/include/quindle/Orvella" -I"$tmp/prefix/include/quindle/rootlite" \
     "$src/tests/install/user_program.cpp" "$libdir/liborvella.a" "$libdir/librootlite.a" $libs -o "$tmp/installed"

@@ -99,6 +99,13 @@ void FileWriter::DrainRecords() {
         CommitOldest(true);
 }
 
+bool FileWriter::AppendStoredRecord(const uint8_t *record, size_t len) {
+    DrainRecords();
+    if (fWriteError || !WriteAt(fEND, record, len)) return false;
+    fEND += static_cast<Long64_t>(len);
+    return true;
+}
+
 int FileWriter::KeyLength(const TKey &key, const RecordOptions &opt) const {
     return KeyHeaderLength(key, opt.extra.size(), opt.alwaysBig || fEND > gBigFileThreshold);
 }

@@ -63,6 +63,10 @@ class FileWriter {
     // The same, then the workers stop and the large-record cache goes (a file's closing
     // records are written on this thread).
     void Settle();
+    // Appends a whole record as it is stored (key and payload, already compressed) at the
+    // file's end once the queue is drained: its key must name that place (records copied from
+    // another file, TreeMerge.cpp).
+    bool AppendStoredRecord(const uint8_t *record, size_t len);
 
     // Writes len bytes at offset: appends are gathered in the write-behind buffer, anything
     // else goes to the file at once (after the buffer).

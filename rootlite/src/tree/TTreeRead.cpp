@@ -15,6 +15,7 @@
 #include "io/RBuffer.h"
 #include "record/BasketHeader.h"
 #include "record/CollectionEntry.h"
+#include "tree/BasketRead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,6 +193,18 @@ bool isCollection(const std::string &cls) {
 } // namespace
 
 namespace rootlite {
+bool ReadBasketHeader(const FileReader &reader, Long64_t seek, KeyHeader &key, BasketHeader &h,
+                      std::string &error) {
+    uint8_t header[BasketHeader::kLength];
+    if (!reader.ReadKey(seek, key, error)) return false;
+    if (!reader.ReadAt(key.at + static_cast<Long64_t>(key.headerLen), header, sizeof header)) {
+        error = "its header lies beyond the end of the file";
+        return false;
+    }
+    RBuffer b(header, sizeof header);
+    return h.Read(b);
+}
+
 const char *BasicTypeSpelling(int type) {
     switch (type) {
     case 1: return "char";
@@ -374,20 +387,14 @@ bool TBranch::LoadBasket(Long64_t entry) {
         return false;
     }
     rootlite::KeyHeader key;
+    rootlite::BasketHeader bh;
     std::string error;
-    std::vector<uint8_t> header(rootlite::BasketHeader::kLength);
-    if (!reader->ReadKey(fBasketSeek[basket], key, error) ||
-        !reader->ReadAt(key.at + static_cast<Long64_t>(key.headerLen), header.data(), header.size()) ||
+    if (!rootlite::ReadBasketHeader(*reader, fBasketSeek[basket], key, bh, error) ||
         !reader->ReadObject(key, fReadBasket, error)) {
         Error("TBranch::GetEntry", "basket %d of branch %s: %s", basket, GetName(), error.c_str());
         return false;
     }
-    rootlite::RBuffer hb(header.data(), header.size());
-    rootlite::BasketHeader h;
-    h.Read(hb);
-    const Int_t nevbufsize = h.nevbufsize;
-    const Int_t nevbuf = h.nevbuf;
-    const Int_t last = h.last;
+    const Int_t nevbufsize = bh.nevbufsize, nevbuf = bh.nevbuf, last = bh.last;
     fReadKeylen = key.keylen;
     fReadNevBufSize = nevbufsize;
     fReadOffsets.clear();
