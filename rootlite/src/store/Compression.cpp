@@ -169,11 +169,11 @@ void WriteBlockHeader(uint8_t *header, size_t csize, size_t usize) {
     WriteBlockHeader(header, "ZL", Z_DEFLATED, csize, usize);
 }
 
-// ISA-L is the default only where the build asks for it (ROOTLITE_ISAL_DEFAULT): with every
-// field of its stream set, the level buffer and the stream cleared before each call and the
-// input copied to a buffer of its own, about one conversion in a hundred still wrote a basket
-// otherwise than the others (same bytes in, another valid stream out), where libdeflate's and
-// zlib's files never differed.
+// ISA-L is the default only where the build asks for it (ROOTLITE_ISAL_DEFAULT): its levels 1
+// and 2 choose between equally valid encodings of some inputs by the address of the caller's
+// isal_zstream (bench/isal_address shows it), and each worker's stream lies at a new address
+// in every run, so about one conversion in a hundred wrote a basket otherwise. Its level 3 did
+// not vary, but is no faster than libdeflate's level 1.
 std::vector<const char *> CompressionLibraries() {
     std::vector<const char *> all;
 #if defined(ROOTLITE_HAVE_ISAL) && defined(ROOTLITE_ISAL_DEFAULT)
