@@ -21,6 +21,7 @@
 #include "store/FileWriter.h"
 #include "tree/Basket.h"
 #include "tree/BasketRead.h"
+#include "tree/BranchBaskets.h"
 
 #include <cstring>
 #include <string>
@@ -125,8 +126,8 @@ TreeMerger::TreeMerger(TTree *layout, TDirectory *dir) : fTree(layout) {
         b->fWriteBasket = 0;
         b->fEntries = b->fEntryNumber = b->fFirstEntry = 0;
         b->fTotBytes = b->fZipBytes = 0;
-        b->fKept.clear();
-        b->fHadBasket = false;
+        b->fPending->kept.clear();
+        b->fPending->hadBasket = false;
         b->fReadMode = false;
         b->fAddress = nullptr;
         b->fReadFirst = b->fReadEnd = -1;
@@ -276,7 +277,7 @@ bool TreeMerger::Copy(TTree &tree, std::string &why) {
             m.fBasketSeek.push_back(seek);
             m.fBasketEntry.push_back(offset + b.fBasketEntry[static_cast<size_t>(k) + 1]);
             ++m.fWriteBasket;
-            m.fHadBasket = true;
+            m.fPending->hadBasket = true;
             const Long64_t tot = static_cast<Long64_t>(key.objlen) + key.keylen;
             m.fTotBytes += tot;
             m.fZipBytes += key.nbytes;
