@@ -2,12 +2,16 @@
 // folded in once, warnings kept over a later skip, known bad runs, and the subcommands on a
 // local campaign.
 #include "CampaignUtil.h"
+#include "TFile.h"
+#include "TTree.h"
 #include "Slurm.h"
 #include "State.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -247,6 +251,51 @@ TEST(CampaignState, LocalCampaignSubmitStatusResubmit) {
     EXPECT_NE(r.out.find("known bad: " + dir.file("runs/bad.orv")), std::string::npos) << r.out;
     // Without a campaign folder, a subcommand is a wrong command line.
     EXPECT_EQ(run_program(QUINDLE_CAMPAIGN, {"status"}).status, 2);
+}
+
+// merge: the converted runs' files merged in the campaign's order, the failed one left out
+// and said so; groups of --per-file runs; an existing target kept without -f.
+TEST(CampaignState, MergeJoinsTheConvertedRuns) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("runs").c_str(), 0755), 0);
+    std::vector<long long> events;
+    for (int i = 0; i < 3; ++i)
+        events.push_back(make_run(dir.file("runs/r" + std::to_string(i) + ".orv"), 30 + 10 * i, 70 + i));
+    ASSERT_TRUE(write_text(dir.file("runs/bad.orv"), "no run here\n"));
+    const std::string camp = dir.file("camp");
+    ASSERT_EQ(run_program(QUINDLE_CAMPAIGN, {"submit", "-C", camp, "-q", dir.file("runs")}).status, 1);
+    const auto entries = [](const std::string &path) -> long long {
+        std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+        if (!f || f->IsZombie()) return -1;
+        TTree *t = nullptr;
+        f->GetObject("EventInfo", t);
+        const long long n = t ? t->GetEntries() : -2;
+        delete t;
+        return n;
+    };
+    const struct {
+        const char *label;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, long long>> files; // merged file, EventInfo entries
+    } cases[] = {
+        {"one file", {"all.root"}, {{"all.root", events[0] + events[1] + events[2]}}},
+        {"two runs a file", {"--per-file=2", "part_%d.root"},
+         {{"part_0.root", events[0] + events[1]}, {"part_1.root", events[2]}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"merge", "-C", camp};
+        for (const auto &a : c.args) args.push_back(a.find(".root") != std::string::npos ? dir.file(a) : a);
+        const ProgramResult r = run_program(QUINDLE_CAMPAIGN, args);
+        EXPECT_EQ(r.status, 0) << c.label << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find("1 run(s) not converted"), std::string::npos) << c.label << ": " << r.err;
+        for (const auto &f : c.files) EXPECT_EQ(entries(dir.file(f.first)), f.second) << c.label << ": " << f.first;
+    }
+    const long long before = mtime_ns(dir.file("all.root"));
+    EXPECT_EQ(run_program(QUINDLE_CAMPAIGN, {"merge", "-C", camp, dir.file("all.root")}).status, 1);
+    EXPECT_EQ(mtime_ns(dir.file("all.root")), before) << "an existing target stays without -f";
+    EXPECT_EQ(run_program(QUINDLE_CAMPAIGN, {"merge", "-C", camp, "-f", dir.file("all.root")}).status, 0);
+    EXPECT_EQ(run_program(QUINDLE_CAMPAIGN, {"merge", "-C", camp, "--per-file=2", dir.file("x.root")}).status, 2)
+        << "groups need a %d in the target";
 }
 
 // clean: a .part file nobody holds goes, one a living writer holds stays, result files of

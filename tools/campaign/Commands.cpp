@@ -1,5 +1,6 @@
-// status, report and clean: what campaign.db, the result files and Slurm say, brought
+// status, report, clean and merge: what campaign.db, the result files and Slurm say, brought
 // together; and the guard against a second submission while the first is still queued.
+#include "Merge.h"
 #include "Slurm.h"
 #include "State.h"
 #include "TempFiles.h"
@@ -373,6 +374,47 @@ bool note_submission(const std::string &dir, const std::vector<Run> &runs,
     s.system = system;
     return st.set_meta("extpath", opt.extpath.empty() ? "" : absolute(opt.extpath)) &&
            st.set_meta("quindle", absolute(opt.quindle)) && st.submitted(given, tasks, s);
+}
+
+int campaign_merge(const std::string &dir, const std::string &target, size_t per_group, bool force) {
+    State st;
+    std::string err;
+    if (!st.open(dir, false, err)) {
+        std::cerr << "quindle-campaign: " << printable(err) << std::endl;
+        return kExitRefused;
+    }
+    std::map<long, std::string> queue;
+    bool asked = false;
+    Submission last;
+    refresh(st, queue, asked, last);
+    std::vector<std::string> outputs;
+    size_t pending = 0;
+    for (const RunRow &r : st.runs()) {
+        if (r.status == "converted" || r.status == "skipped")
+            outputs.push_back(r.output);
+        else if (!r.known_bad)
+            ++pending;
+    }
+    if (outputs.empty()) {
+        std::cerr << "quindle-campaign: no converted run in " << printable(dir) << " to merge" << std::endl;
+        return 1;
+    }
+    if (pending)
+        std::cerr << "quindle-campaign: " << pending << " run(s) not converted (yet) are left out; "
+                  << "'status' lists them" << std::endl;
+    quindle::MergeOptions mo;
+    mo.force = force;
+    mo.verbosity = 1;
+    const auto groups = quindle::GroupOutputs(outputs, target, per_group);
+    const auto results = quindle::MergeGroups(groups, mo, std::cerr);
+    int status = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].ok) status = 1;
+        std::cout << groups[i].target << ": " << groups[i].sources.size() << " runs, "
+                  << results[i].histograms << " histograms, " << results[i].entries << " tree entries"
+                  << (results[i].ok ? "" : " (FAILED)") << std::endl;
+    }
+    return status;
 }
 
 } // namespace campaign

@@ -106,6 +106,9 @@ bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submiss
 // The subcommands, on the campaign folder dir; the exit status.
 int campaign_status(const std::string &dir, bool json, bool report);
 int campaign_clean(const std::string &dir, bool dry_run);
+// merge: the outputs of the converted runs, in the campaign's order, merged into target
+// (per_group 0: one file; else groups of per_group runs, target's "%d" the group's number).
+int campaign_merge(const std::string &dir, const std::string &target, size_t per_group, bool force);
 
 // The runs of the campaign in dir to submit again: failed ones (of the classes, when given),
 // never a done one, a known bad one only when its class is chosen (those left out go to

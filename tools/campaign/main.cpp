@@ -84,6 +84,9 @@ void usage(std::ostream &o) {
          "  report            the totals, the warnings of every attempt, the failures\n"
          "  clean             remove debris: .part files no living process holds, temporaries,\n"
          "                    leftovers of earlier versions, result files held in the database\n"
+         "  merge TARGET.root the converted runs' ROOT files merged as quindle-merge merges them\n"
+         "                    (-f: replace TARGET; --per-file=K: K runs a file, TARGET with a %d\n"
+         "                    for the file's number); runs not converted yet are left out, said\n"
          "  -C, --campaign=DIR  the campaign folder (for --slurm too: the same as --slurm-dir)\n"
          "      --class=C     with resubmit, repeatable\n"
          "A first argument that is a subcommand's name is one (write ./status for a folder).\n"
@@ -116,7 +119,7 @@ int wrong(const std::string &msg) {
 
 enum LongOnly {
     kQuindle = 256, kJson, kSlurm, kWait, kPerTask, kPartition, kTime, kMem, kSbatchArg,
-    kSlurmDir, kTaskIndex, kCampaignId, kKillAfter, kThrottle, kHtcondor, kClass, kState
+    kSlurmDir, kTaskIndex, kCampaignId, kKillAfter, kThrottle, kHtcondor, kClass, kState, kPerFile
 };
 
 struct CommandLine {
@@ -128,6 +131,7 @@ struct CommandLine {
     std::vector<std::string> lists;
     std::string command, campaign; // a subcommand and its campaign folder
     std::set<std::string> classes;
+    size_t per_file = 0; // merge: runs per merged file (0: all in one)
 };
 
 // Fills cl from the options; -1 to go on, or the exit status.
@@ -153,6 +157,7 @@ int parse(int argc, char **argv, CommandLine &cl) {
         {"campaign-state", required_argument, nullptr, kState},
         {"campaign", required_argument, nullptr, 'C'},
         {"class", required_argument, nullptr, kClass},
+        {"per-file", required_argument, nullptr, kPerFile},
         {nullptr, 0, nullptr, 0}};
     Options &opt = cl.opt;
     SlurmOptions &so = cl.so;
@@ -214,6 +219,10 @@ int parse(int argc, char **argv, CommandLine &cl) {
             cl.campaign = optarg;
             so.dir = optarg;
             break;
+        case kPerFile:
+            if (!number(optarg, 1, LONG_MAX / 2, v)) return wrong("--per-file needs a number from 1");
+            cl.per_file = static_cast<size_t>(v);
+            break;
         case kClass: {
             static const std::set<std::string> known = {"refused", "damaged", "failed", "interrupted",
                                                         "time limit", "out of memory", "lost node"};
@@ -233,7 +242,7 @@ static int campaign_main(int argc, char **argv, CommandLine &cl);
 
 int main(int argc, char **argv) {
     CommandLine cl;
-    static const std::set<std::string> commands = {"submit", "status", "resubmit", "report", "clean"};
+    static const std::set<std::string> commands = {"submit", "status", "resubmit", "report", "clean", "merge"};
     if (argc > 1 && commands.count(argv[1])) {
         cl.command = argv[1];
         argv[1] = argv[0];
@@ -249,6 +258,13 @@ int main(int argc, char **argv) {
         if (cl.command == "status" || cl.command == "report")
             return campaign_status(cl.campaign, cl.opt.json, cl.command == "report");
         if (cl.command == "clean") return campaign_clean(cl.campaign, cl.opt.dry_run);
+        if (cl.command == "merge") {
+            if (optind + 1 != argc) return wrong("merge needs one target, TARGET.root");
+            if (cl.per_file && std::string(argv[optind]).find("%d") == std::string::npos)
+                return wrong("with --per-file the target names each file by its number: %d in it");
+            return campaign_merge(cl.campaign, argv[optind], cl.per_file, cl.opt.force);
+        }
+        if (cl.per_file) return wrong("--per-file goes with merge");
         if (cl.command == "resubmit" && (optind < argc || !cl.lists.empty()))
             return wrong("resubmit takes its runs from the campaign, not from the command line");
         if (cl.command == "submit" && !cl.classes.empty()) return wrong("--class goes with resubmit");
