@@ -215,6 +215,49 @@ TEST_F(Annotations, LatexInNdcAtItsAlignment) {
     EXPECT_EQ(far, 0);
 }
 
+// DrawLatex and DrawText copy the text's NDC bit with its attributes, as ROOT does: a copy of
+// an NDC text at (0.5, 0.3) is centred on (350, 350), one of a user-coordinate text at (5, 50)
+// on (X(5), Y(50)); where the other reading would put it (when on the canvas) stays free of red.
+TEST_F(Annotations, DrawnCopiesKeepTheirTextsNdc) {
+    struct Case {
+        const char *label;
+        bool latex, ndc;
+        double x, y;
+        int px, py, otherX, otherY;
+    } cases[] = {
+        {"TLatex::DrawLatex on an NDC latex", true, true, 0.5, 0.3, 350, 350, X(0.5), Y(0.3)},
+        {"TText::DrawText on an NDC text", false, true, 0.5, 0.3, 350, 350, X(0.5), Y(0.3)},
+        {"TLatex::DrawLatex in user coordinates", true, false, 5, 50, X(5), Y(50), -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Framed f;
+        TLatex latex;
+        TText text;
+        TText &proto = c.latex ? static_cast<TText &>(latex) : text;
+        proto.SetNDC(c.ndc);
+        proto.SetTextSize(0.08);
+        proto.SetTextAlign(22);
+        proto.SetTextColor(2);
+        TText *drawn = c.latex ? latex.DrawLatex(c.x, c.y, "Mx") : text.DrawText(c.x, c.y, "Mx");
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->GetNDC(), c.ndc);
+        Image img(save(f.c, "copy.png"));
+        ASSERT_TRUE(img.ok());
+        auto redAround = [&](int cx, int cy) {
+            int n = 0;
+            for (int y = cy - 25; y <= cy + 25; ++y)
+                for (int x = cx - 40; x <= cx + 40; ++x)
+                    if (x >= 0 && x < kW && y >= 0 && y < kH && red(img.rgb(x, y))) ++n;
+            return n;
+        };
+        EXPECT_GT(redAround(c.px, c.py), 20);
+        if (c.otherX >= 0) {
+            EXPECT_EQ(redAround(c.otherX, c.otherY), 0);
+        }
+    }
+}
+
 // A legend at NDC 0.55 ... 0.85 x 0.6 ... 0.85 (x 385 ... 595, y 200 ... 75) with two entries in
 // rows of 62.5 pixels; the symbols take the first quarter of the width, centred at x 411.
 TEST_F(Annotations, LegendBorderSymbolsAndLabels) {

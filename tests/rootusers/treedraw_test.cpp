@@ -302,6 +302,60 @@ TEST_F(TreeDraw, DefaultBinningIntoHtemp) {
     EXPECT_EQ(h2->GetEntries(), kEvents);
 }
 
+// Without binning the values are kept until the limits are known and filled from there: the
+// same contents as the hand loop filled over the limits found, weights and y:x order included.
+TEST_F(TreeDraw, DefaultBinningFillsAsTheHandLoop) {
+    for (const Case1 &c : kCases1) {
+        const Long64_t rows = tree->Draw(c.varexp, c.selection, "goff");
+        auto *h = dynamic_cast<TH1F *>(gDirectory->FindObject("htemp"));
+        ASSERT_NE(h, nullptr) << c.label;
+        const TAxis *ax = h->GetXaxis();
+        TH1F want("want", "want", ax->GetNbins(), ax->GetXmin(), ax->GetXmax());
+        want.SetDirectory(nullptr);
+        Long64_t count = 0;
+        for (int e = 0; e < kEvents; ++e)
+            c.hand(e, events[e], [&](double x, double w) {
+                want.Fill(x, w);
+                ++count;
+            });
+        EXPECT_EQ(rows, count) << c.label;
+        expectSame(*h, want, std::string(c.label) + " (default binning)");
+    }
+    struct Case2 {
+        const char *label, *varexp, *selection, *option;
+    } cases2[] = {
+        {"y:x", "TDCTime:n", "", "goff"},
+        {"y:x weighted", "TDCTime:n", "n*(TDCTime>5)", "goff"},
+        {"profile weighted", "TDCTime:n", "n*(TDCTime>5)", "prof goff"},
+    };
+    for (const Case2 &c : cases2) {
+        const std::string sel = c.selection;
+        EXPECT_GT(tree->Draw(c.varexp, c.selection, c.option), 0) << c.label;
+        auto *h = dynamic_cast<TH1 *>(gDirectory->FindObject("htemp"));
+        ASSERT_NE(h, nullptr) << c.label;
+        const TAxis *ax = h->GetXaxis(), *ay = h->GetYaxis();
+        std::unique_ptr<TH1> want;
+        if (dynamic_cast<TProfile *>(h)) {
+            want = std::make_unique<TProfile>("want", "want", ax->GetNbins(), ax->GetXmin(), ax->GetXmax());
+        } else {
+            want = std::make_unique<TH2F>("want", "want", ax->GetNbins(), ax->GetXmin(), ax->GetXmax(),
+                                          ay->GetNbins(), ay->GetXmin(), ay->GetXmax());
+        }
+        want->SetDirectory(nullptr);
+        for (const Event &v : events) {
+            const double w = sel.empty() ? 1 : v.n * (v.TDCTime > 5);
+            if (w != 0) want->Fill(v.n, v.TDCTime, w);
+        }
+        ASSERT_EQ(h->GetNcells(), want->GetNcells()) << c.label;
+        for (Int_t b = 0; b < want->GetNcells(); ++b) {
+            EXPECT_DOUBLE_EQ(h->GetBinContent(b), want->GetBinContent(b)) << c.label << " bin " << b;
+            EXPECT_NEAR(h->GetBinError(b), want->GetBinError(b), 1e-12) << c.label << " bin " << b;
+        }
+        EXPECT_NEAR(h->GetMean(1), want->GetMean(1), 1e-9) << c.label;
+        EXPECT_NEAR(h->GetMean(2), want->GetMean(2), 1e-9) << c.label;
+    }
+}
+
 TEST_F(TreeDraw, GetEntriesCountsEntriesWithAnySelectedInstance) {
     struct Case {
         const char *selection;

@@ -25,6 +25,13 @@ template <class T> T *drawnCopy(T *obj, Option_t *option = "") {
     return obj;
 }
 
+// A copy made by DrawText or DrawLatex: the text's attributes and, as in ROOT, its NDC bit.
+template <class T> T *drawnText(const TText &from, T *t) {
+    static_cast<TAttText &>(*t) = from;
+    t->SetNDC(from.GetNDC());
+    return drawnCopy(t);
+}
+
 bool hasNDC(const char *option) {
     std::string o;
     for (const char *c = option ? option : ""; *c; ++c) o += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
@@ -168,9 +175,7 @@ Int_t TPaveText::GetSize() const {
 // --- TText, TLatex -----------------------------------------------------------------------------
 
 TText *TText::DrawText(Double_t x, Double_t y, const char *text) {
-    auto *t = new TText(x, y, text);
-    static_cast<TAttText &>(*t) = *this;
-    return drawnCopy(t);
+    return drawnText(*this, new TText(x, y, text));
 }
 
 TText *TText::DrawTextNDC(Double_t x, Double_t y, const char *text) {
@@ -183,9 +188,8 @@ TLatex::TLatex(Double_t x, Double_t y, const char *text) : TText(x, y, text) {}
 
 TLatex *TLatex::DrawLatex(Double_t x, Double_t y, const char *text) {
     auto *t = new TLatex(x, y, text);
-    static_cast<TAttText &>(*t) = *this;
     static_cast<TAttLine &>(*t) = *this;
-    return drawnCopy(t);
+    return drawnText(*this, t);
 }
 
 TLatex *TLatex::DrawLatexNDC(Double_t x, Double_t y, const char *text) {

@@ -1125,9 +1125,17 @@ Long64_t drawInto(TTree *tree, const std::string &varexp0, const char *selection
         rows = q.Loop(tree, nentries, firstentry, fill);
     } else {
         // The first GetEstimate() values set the limits (ROOT's rule); past them, the limits
-        // come from all values and the rows are read again.
+        // come from all values and the rows are read again. The values are kept in one block
+        // reserved at once, a weight beside them only when a selection gives one, and filled
+        // from there in a loop of their own: growing the block and refilling through the row's
+        // vector cost as much as the read.
         const size_t estimate = static_cast<size_t>(tree->GetEstimate());
+        const bool weighted = q.select != nullptr;
+        const size_t stride = dim + (weighted ? 1 : 0);
+        const Long64_t span = std::max<Long64_t>(0, std::min(nentries, tree->GetEntries() - std::max<Long64_t>(0, firstentry)));
         std::vector<double> buf;
+        buf.reserve(std::min({estimate, static_cast<size_t>(span), size_t(1) << 24}) * stride);
+        size_t kept = 0;
         bool overflow = false;
         double mn[2] = {DBL_MAX, DBL_MAX}, mx[2] = {-DBL_MAX, -DBL_MAX};
         rows = q.Loop(tree, nentries, firstentry,
@@ -1138,14 +1146,14 @@ Long64_t drawInto(TTree *tree, const std::string &varexp0, const char *selection
                               mx[axis] = std::max(mx[axis], v[k]);
                           }
                           if (overflow) return;
-                          if (buf.size() / (dim + 1) >= estimate) {
+                          if (kept == estimate) {
                               overflow = true;
-                              buf.clear();
-                              buf.shrink_to_fit();
+                              std::vector<double>().swap(buf);
                               return;
                           }
+                          ++kept;
                           buf.insert(buf.end(), v.begin(), v.end());
-                          buf.push_back(w);
+                          if (weighted) buf.push_back(w);
                       });
         if (rows < 0) {
             ::Error(where, "\"%s\" stopped at an entry that could not be read", varexp0.c_str());
@@ -1169,11 +1177,11 @@ Long64_t drawInto(TTree *tree, const std::string &varexp0, const char *selection
         if (overflow) {
             rows = q.Loop(tree, nentries, firstentry, fill);
         } else {
-            std::vector<double> v(dim);
-            for (size_t at = 0; at < buf.size(); at += dim + 1) {
-                for (size_t k = 0; k < dim; ++k) v[k] = buf[at + k];
-                fill(0, 0, v, buf[at + dim]);
-            }
+            const double *at = buf.data(), *stop = at + buf.size();
+            if (dim == 1)
+                for (; at < stop; at += stride) h->Fill(at[0], weighted ? at[1] : 1.0);
+            else
+                for (; at < stop; at += stride) h->Fill(at[1], at[0], weighted ? at[2] : 1.0);
         }
     }
     if (rows < 0) {
