@@ -1006,12 +1006,12 @@ TEST(RunChanges, Table) {
              return "size " + std::to_string(before) + " -> ";
          },
          false},
-        {"rewritten in place by a run of the same size",
-         [](const std::string &run, const std::string &dir) {
-             const std::string other = dir + "/other.orv";
-             make_run(other, kEvents, [](orvgen::Config &c) { c.seed = 77; });
-             std::vector<unsigned char> b = read_file(other);
-             b.resize(static_cast<size_t>(size_of(run))); // a few bytes apart: made the same
+        {"rewritten in place, at the same size",
+         [](const std::string &run, const std::string &) {
+             // Its own bytes written over it, as a copy onto the run would: only the times
+             // tell. (Another run's bytes would also cut its last event, which the event pass
+             // reports too or not, by how far it had read when the run was stopped.)
+             const std::vector<unsigned char> b = read_file(run);
              const int fd = open(run.c_str(), O_WRONLY);
              EXPECT_EQ(pwrite(fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
              close(fd);
