@@ -46,15 +46,40 @@ inline __m128d adc_pair(const std::uint16_t *data) {
     return _mm_cvtepi32_pd(_mm_unpacklo_epi16(_mm_cvtsi32_si128(two), _mm_setzero_si128()));
 }
 
-// All ones for an unmasked channel, zero for a masked one.
-inline __m128d keep_pair(const bool *mask) {
-    return _mm_castsi128_pd(_mm_set_epi64x(std::int64_t(mask[1]) - 1, std::int64_t(mask[0]) - 1));
+// All ones for an unmasked channel, zero for a masked one: channel i beside 128 + i for the
+// common mode's lanes, and the channels in order for the S/N. Made per event they cost as much
+// as the sums; the mask seldom changes, so they are kept beside a copy of the mask they came
+// from and made again when the mask differs from it.
+struct Keep {
+    bool mask[2 * kChip];
+    alignas(16) std::uint64_t lanes[2 * kChip];
+    alignas(16) std::uint64_t ordered[2 * kChip];
+    bool made = false;
+};
+
+const Keep &keep_of(const bool *mask) {
+    thread_local Keep k;
+    if (!k.made || std::memcmp(k.mask, mask, sizeof k.mask) != 0) {
+        std::memcpy(k.mask, mask, sizeof k.mask);
+        for (int c = 0; c < 2 * kChip; ++c)
+            k.ordered[c] = mask[c] ? 0 : ~std::uint64_t(0);
+        for (int i = 0; i < kChip; ++i) {
+            k.lanes[2 * i] = k.ordered[i];
+            k.lanes[2 * i + 1] = k.ordered[kChip + i];
+        }
+        k.made = true;
+    }
+    return k;
+}
+
+inline __m128d keep_at(const std::uint64_t *keep, int at) {
+    return _mm_load_pd(reinterpret_cast<const double *>(keep + at));
 }
 
 struct Lanes {
     alignas(16) double v[2 * kChip];    // v = data - ped: channel i in lane 0, 128 + i in lane 1
     alignas(16) double v2[2 * kChip];   // v * v
-    alignas(16) double keep[2 * kChip]; // all ones where the channel is not masked
+    const std::uint64_t *keep;          // Keep::lanes
 };
 
 // Lane l of the acceptance decided by the plain rule.
@@ -107,10 +132,7 @@ void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l,
         const __m128d lo2 = _mm_mul_pd(lo, lo), hi2 = _mm_mul_pd(hi, hi);
         _mm_store_pd(l.v2 + 2 * i, lo2);
         _mm_store_pd(l.v2 + 2 * i + 2, hi2);
-        __m128d ka = keep_pair(cal.mask + i), kb = keep_pair(cal.mask + kChip + i);
-        const __m128d klo = _mm_unpacklo_pd(ka, kb), khi = _mm_unpackhi_pd(ka, kb);
-        _mm_store_pd(l.keep + 2 * i, klo);
-        _mm_store_pd(l.keep + 2 * i + 2, khi);
+        const __m128d klo = keep_at(l.keep, 2 * i), khi = keep_at(l.keep, 2 * i + 2);
         first.add(lo, lo2, klo);
         first.add(hi, hi2, khi);
     }
@@ -139,13 +161,13 @@ void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
         const __m128d d = cut.distance(_mm_load_pd(l.v + 2 * i));
         const __m128d accept = _mm_cmplt_pd(d, cut.lo);
         open = _mm_or_pd(open, _mm_xor_pd(accept, _mm_cmpngt_pd(d, cut.hi)));
-        sums.add(l, i, _mm_and_pd(_mm_load_pd(l.keep + 2 * i), accept));
+        sums.add(l, i, _mm_and_pd(keep_at(l.keep, 2 * i), accept));
     }
     if (_mm_movemask_pd(open)) {
         sums = Sums();
         for (int i = 0; i < kChip; ++i) {
             const __m128d v = _mm_load_pd(l.v + 2 * i);
-            const __m128d keep = _mm_load_pd(l.keep + 2 * i);
+            const __m128d keep = keep_at(l.keep, 2 * i);
             const __m128d d = cut.distance(v);
             __m128d accept = _mm_cmplt_pd(d, cut.lo);
             const __m128d decided = _mm_or_pd(accept, _mm_cmpgt_pd(d, cut.hi));
@@ -162,6 +184,7 @@ void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
 void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, double cm[2],
                        double noise[2]) {
     Lanes l;
+    l.keep = keep_of(cal.mask).lanes;
     Sums first;
     fill_lanes(data, cal, l, first);
     cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
@@ -173,12 +196,13 @@ void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, do
 void chip_signals(const std::uint16_t *data, const ChipCalibration &cal, const double *cm,
                   double *signal, double *sn) {
     const __m128d one = _mm_set1_pd(1.0);
+    const std::uint64_t *keep = keep_of(cal.mask).ordered;
     for (int c = 0; c < 2 * kChip; c += 2) {
         __m128d v = _mm_sub_pd(adc_pair(data + c), _mm_loadu_pd(cal.ped + c));
         if (cm) v = _mm_sub_pd(v, _mm_set1_pd(cm[c / kChip]));
         _mm_storeu_pd(signal + c, v);
         const __m128d noise = _mm_loadu_pd(cal.noise + c);
-        const __m128d rule = _mm_and_pd(_mm_cmpgt_pd(noise, one), keep_pair(cal.mask + c));
+        const __m128d rule = _mm_and_pd(_mm_cmpgt_pd(noise, one), keep_at(keep, c));
         _mm_storeu_pd(sn + c, _mm_and_pd(rule, _mm_div_pd(v, noise)));
     }
 }
