@@ -54,6 +54,7 @@ struct Keep {
     bool mask[2 * kChip];
     alignas(16) std::uint64_t lanes[2 * kChip];
     alignas(16) std::uint64_t ordered[2 * kChip];
+    alignas(16) std::uint64_t nan[2 * kChip]; // in lanes: a quiet NaN's bits where masked
     bool made = false;
 };
 
@@ -67,6 +68,8 @@ const Keep &keep_of(const bool *mask) {
             k.lanes[2 * i] = k.ordered[i];
             k.lanes[2 * i + 1] = k.ordered[kChip + i];
         }
+        for (int p = 0; p < 2 * kChip; ++p)
+            k.nan[p] = k.lanes[p] ? 0 : 0x7ff8000000000000ULL;
         k.made = true;
     }
     return k;
@@ -76,10 +79,13 @@ inline __m128d keep_at(const std::uint64_t *keep, int at) {
     return _mm_load_pd(reinterpret_cast<const double *>(keep + at));
 }
 
+// A masked channel's v is a NaN: no cut accepts it, so the passes after the first need not
+// look at the mask.
 struct Lanes {
     alignas(16) double v[2 * kChip];    // v = data - ped: channel i in lane 0, 128 + i in lane 1
     alignas(16) double v2[2 * kChip];   // v * v
     const std::uint64_t *keep;          // Keep::lanes
+    const std::uint64_t *nan;           // Keep::nan
 };
 
 // Lane l of the acceptance decided by the plain rule.
@@ -127,8 +133,8 @@ void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l,
         __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
         __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
         const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
-        _mm_store_pd(l.v + 2 * i, lo);
-        _mm_store_pd(l.v + 2 * i + 2, hi);
+        _mm_store_pd(l.v + 2 * i, _mm_or_pd(lo, keep_at(l.nan, 2 * i)));
+        _mm_store_pd(l.v + 2 * i + 2, _mm_or_pd(hi, keep_at(l.nan, 2 * i + 2)));
         const __m128d lo2 = _mm_mul_pd(lo, lo), hi2 = _mm_mul_pd(hi, hi);
         _mm_store_pd(l.v2 + 2 * i, lo2);
         _mm_store_pd(l.v2 + 2 * i + 2, hi2);
@@ -150,20 +156,23 @@ struct Cut {
     __m128d distance(__m128d v) const { return _mm_and_pd(magnitude, _mm_sub_pd(v, mean)); }
 };
 
-// A pass after the first. Where a channel is not decided by the bounds (the acceptance below
-// lo and the non-rejection up to hi differ, or a NaN), the pass is made again, settling every
-// such channel by the division; that is rare enough to leave it out of the common path.
+// A pass after the first. d < lo accepts and d >= hi rejects (a NaN d, as the quotient's NaN,
+// rejects too); where some channel lies between (fewer below lo than below hi), the pass is
+// made again, settling every such channel by the division; that is rare enough to leave it
+// out of the common path.
 void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
     const Cut cut(cm, noise);
     Sums sums;
-    __m128d open = _mm_setzero_pd();
+    __m128i belowHi = _mm_setzero_si128();
     for (int i = 0; i < kChip; ++i) {
-        const __m128d d = cut.distance(_mm_load_pd(l.v + 2 * i));
+        const __m128d v = _mm_load_pd(l.v + 2 * i);
+        const __m128d d = cut.distance(v);
         const __m128d accept = _mm_cmplt_pd(d, cut.lo);
-        open = _mm_or_pd(open, _mm_xor_pd(accept, _mm_cmpngt_pd(d, cut.hi)));
-        sums.add(l, i, _mm_and_pd(keep_at(l.keep, 2 * i), accept));
+        belowHi = _mm_sub_epi64(belowHi, _mm_castpd_si128(_mm_cmplt_pd(d, cut.hi)));
+        sums.add(v, _mm_load_pd(l.v2 + 2 * i), accept);
     }
-    if (_mm_movemask_pd(open)) {
+    const __m128i same = _mm_cmpeq_epi32(belowHi, sums.n);
+    if (_mm_movemask_epi8(same) != 0xFFFF) {
         sums = Sums();
         for (int i = 0; i < kChip; ++i) {
             const __m128d v = _mm_load_pd(l.v + 2 * i);
@@ -184,7 +193,9 @@ void cut_pass(const Lanes &l, double cm[2], double noise[2]) {
 void chip_common_modes(const std::uint16_t *data, const ChipCalibration &cal, double cm[2],
                        double noise[2]) {
     Lanes l;
-    l.keep = keep_of(cal.mask).lanes;
+    const Keep &keep = keep_of(cal.mask);
+    l.keep = keep.lanes;
+    l.nan = keep.nan;
     Sums first;
     fill_lanes(data, cal, l, first);
     cm[0] = cm[1] = noise[0] = noise[1] = 0.0;
