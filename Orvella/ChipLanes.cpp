@@ -110,8 +110,15 @@ struct Sums {
     void add(__m128d v, __m128d v2, __m128d keep) {
         s = _mm_add_pd(s, _mm_and_pd(keep, v));
         q = _mm_add_pd(q, _mm_and_pd(keep, v2));
-        n = _mm_sub_epi64(n, _mm_castpd_si128(keep)); // all ones is -1
+        count(keep);
     }
+    // v and v2 already +0.0 where keep is not set.
+    void add_kept(__m128d v, __m128d v2, __m128d keep) {
+        s = _mm_add_pd(s, v);
+        q = _mm_add_pd(q, v2);
+        count(keep);
+    }
+    void count(__m128d keep) { n = _mm_sub_epi64(n, _mm_castpd_si128(keep)); } // all ones is -1
     void add(const Lanes &l, int i, __m128d keep) {
         add(_mm_load_pd(l.v + 2 * i), _mm_load_pd(l.v2 + 2 * i), keep);
     }
@@ -132,15 +139,18 @@ void fill_lanes(const std::uint16_t *data, const ChipCalibration &cal, Lanes &l,
     for (int i = 0; i < kChip; i += 2) {
         __m128d a = _mm_sub_pd(adc_pair(data + i), _mm_loadu_pd(cal.ped + i));
         __m128d b = _mm_sub_pd(adc_pair(data + kChip + i), _mm_loadu_pd(cal.ped + kChip + i));
-        const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
+        // A masked channel's v is +0.0 in pass 0's sums (adding it changes nothing), its v * v
+        // too, and a NaN in the lanes.
+        const __m128d klo = keep_at(l.keep, 2 * i), khi = keep_at(l.keep, 2 * i + 2);
+        const __m128d lo = _mm_and_pd(klo, _mm_unpacklo_pd(a, b));
+        const __m128d hi = _mm_and_pd(khi, _mm_unpackhi_pd(a, b));
         _mm_store_pd(l.v + 2 * i, _mm_or_pd(lo, keep_at(l.nan, 2 * i)));
         _mm_store_pd(l.v + 2 * i + 2, _mm_or_pd(hi, keep_at(l.nan, 2 * i + 2)));
         const __m128d lo2 = _mm_mul_pd(lo, lo), hi2 = _mm_mul_pd(hi, hi);
         _mm_store_pd(l.v2 + 2 * i, lo2);
         _mm_store_pd(l.v2 + 2 * i + 2, hi2);
-        const __m128d klo = keep_at(l.keep, 2 * i), khi = keep_at(l.keep, 2 * i + 2);
-        first.add(lo, lo2, klo);
-        first.add(hi, hi2, khi);
+        first.add_kept(lo, lo2, klo);
+        first.add_kept(hi, hi2, khi);
     }
 }
 
