@@ -23,7 +23,7 @@ namespace {
 constexpr int kWords = AsciiRoot::kNChan / 64;
 
 struct Bits {
-    std::uint64_t w[kWords] = {};
+    std::uint64_t w[kWords]; // strip_tests sets every word
     bool test(int p) const { return w[p >> 6] >> (p & 63) & 1; }
     void set(int p) { w[p >> 6] |= std::uint64_t(1) << (p & 63); }
 };
@@ -35,49 +35,87 @@ struct StripTests {
     Bits seed, sign, neighbour, masked;
 };
 
+#if defined(__SSE2__)
+// The rules on two strips in vector registers. With a polarity of +1 or -1 the product by it is
+// the value or its negation, both exact, so the compares are made on the value itself:
+// -x > cut is x < -cut, and !(-x < 0) is !(x > 0), NaNs and zeros included; any other
+// polarity is multiplied as the rule says.
+template <int Pol> struct PairTests {
+    __m128d vpol, vseed, vneigh, zero, magnitude;
+    PairTests(double pol, double seedcut, double neighcut)
+        : vpol(_mm_set1_pd(pol)), vseed(_mm_set1_pd(Pol < 0 ? -seedcut : seedcut)),
+          vneigh(_mm_set1_pd(neighcut)), zero(_mm_setzero_pd()),
+          magnitude(_mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))) {}
+    __m128d sign(__m128d s) const {
+        if (Pol > 0) return _mm_cmpnlt_pd(s, zero);
+        if (Pol < 0) return _mm_cmpngt_pd(s, zero);
+        return _mm_cmpnlt_pd(_mm_mul_pd(s, vpol), zero);
+    }
+    __m128d seed(__m128d r) const {
+        if (Pol > 0) return _mm_cmpgt_pd(r, vseed);
+        if (Pol < 0) return _mm_cmplt_pd(r, vseed);
+        return _mm_cmpgt_pd(_mm_mul_pd(vpol, r), vseed);
+    }
+    __m128d neighbour(__m128d r) const { return _mm_cmpgt_pd(_mm_and_pd(magnitude, r), vneigh); }
+};
+
+// Four results as four bits: the sign bits of each lane's low half.
+inline std::uint64_t four(__m128d a, __m128d b) {
+    const __m128 low = _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+    return std::uint64_t(_mm_movemask_ps(low));
+}
+
+// The tests of 64 strips from signal, sn and mask, into word k of each set.
+template <int Pol>
+void word_tests(const PairTests<Pol> &tests, const double *signal, const double *sn,
+                const bool *mask, StripTests &t, int k) {
+    std::uint64_t seed = 0, sign = 0, neighbour = 0, masked = 0;
+    for (int i = 0; i < 64; i += 4) {
+        const __m128d s0 = _mm_loadu_pd(signal + i), s1 = _mm_loadu_pd(signal + i + 2);
+        const __m128d r0 = _mm_loadu_pd(sn + i), r1 = _mm_loadu_pd(sn + i + 2);
+        const __m128d ok0 = tests.sign(s0), ok1 = tests.sign(s1);
+        sign |= four(ok0, ok1) << i;
+        seed |= four(_mm_and_pd(ok0, tests.seed(r0)), _mm_and_pd(ok1, tests.seed(r1))) << i;
+        neighbour |= four(tests.neighbour(r0), tests.neighbour(r1)) << i;
+    }
+    for (int i = 0; i < 64; i += 16) {
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + i));
+        m = _mm_cmpeq_epi8(m, _mm_setzero_si128());
+        masked |= std::uint64_t(~_mm_movemask_epi8(m) & 0xFFFF) << i;
+    }
+    t.seed.w[k] = seed;
+    t.sign.w[k] = sign;
+    t.neighbour.w[k] = neighbour;
+    t.masked.w[k] = masked;
+}
+
+template <int Pol>
+int word_tests(const double *signal, const double *sn, const bool *mask, int first, int n,
+               double pol, double seedcut, double neighcut, StripTests &t) {
+    const PairTests<Pol> tests(pol, seedcut, neighcut);
+    int from = 0;
+    for (; from + 64 <= n; from += 64)
+        word_tests(tests, signal + first + from, sn + first + from, mask + first + from, t,
+                   from >> 6);
+    return from;
+}
+#endif
+
 // Positions are taken 64 at a time while whole words remain (the rules as vector compares),
-// the rest one by one.
+// the rest one by one. Only the words not written whole start from zero.
 void strip_tests(const double *signal, const double *sn, const bool *mask, int first, int n,
                  double pol, double seedcut, double neighcut, StripTests &t) {
     int from = 0;
 #if defined(__SSE2__)
-    const __m128d vpol = _mm_set1_pd(pol), vseed = _mm_set1_pd(seedcut);
-    const __m128d vneigh = _mm_set1_pd(neighcut), zero = _mm_setzero_pd();
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    struct Tests {
-        __m128d sign, seed, neighbour;
-    };
-    auto tests = [&](__m128d s, __m128d r) {
-        const __m128d ok = _mm_cmpnlt_pd(_mm_mul_pd(s, vpol), zero);
-        return Tests{ok, _mm_and_pd(ok, _mm_cmpgt_pd(_mm_mul_pd(vpol, r), vseed)),
-                     _mm_cmpgt_pd(_mm_and_pd(magnitude, r), vneigh)};
-    };
-    // Four results as four bits: the sign bits of each lane's low half.
-    auto four = [](__m128d a, __m128d b) {
-        const __m128 low = _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
-        return std::uint64_t(_mm_movemask_ps(low));
-    };
-    for (; from + 64 <= n; from += 64) {
-        std::uint64_t seed = 0, sign = 0, neighbour = 0, masked = 0;
-        for (int i = 0; i < 64; i += 4) {
-            const double *sg = signal + first + from + i, *r = sn + first + from + i;
-            Tests a = tests(_mm_loadu_pd(sg), _mm_loadu_pd(r));
-            Tests b = tests(_mm_loadu_pd(sg + 2), _mm_loadu_pd(r + 2));
-            sign |= four(a.sign, b.sign) << i;
-            seed |= four(a.seed, b.seed) << i;
-            neighbour |= four(a.neighbour, b.neighbour) << i;
-        }
-        for (int i = 0; i < 64; i += 16) {
-            __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + first + from + i));
-            m = _mm_cmpeq_epi8(m, _mm_setzero_si128());
-            masked |= std::uint64_t(~_mm_movemask_epi8(m) & 0xFFFF) << i;
-        }
-        t.seed.w[from >> 6] = seed;
-        t.sign.w[from >> 6] = sign;
-        t.neighbour.w[from >> 6] = neighbour;
-        t.masked.w[from >> 6] = masked;
-    }
+    if (pol == 1.0)
+        from = word_tests<1>(signal, sn, mask, first, n, pol, seedcut, neighcut, t);
+    else if (pol == -1.0)
+        from = word_tests<-1>(signal, sn, mask, first, n, pol, seedcut, neighcut, t);
+    else
+        from = word_tests<0>(signal, sn, mask, first, n, pol, seedcut, neighcut, t);
 #endif
+    for (int k = from >> 6; k < kWords; ++k)
+        t.seed.w[k] = t.sign.w[k] = t.neighbour.w[k] = t.masked.w[k] = 0;
     for (int p = from; p < n; ++p) {
         const int c = first + p;
         if (right_sign(signal[c], pol)) {

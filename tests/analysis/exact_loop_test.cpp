@@ -343,6 +343,48 @@ TEST(ExactLoop, ClustersOfRandomStrips) {
     EXPECT_GT(ties, 3000); // seed candidates of equal |G| are common
 }
 
+// Masks that change from one event to the next, on one reader and between two readers used
+// in turn, each with its own mask: every event's common mode, signals and S/N follow the mask
+// it was processed with.
+TEST(ExactLoop, MasksChangingBetweenEvents) {
+    Probe a, b;
+    std::uint64_t x = 777;
+    auto next = [&x](int n) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((x >> 33) % static_cast<std::uint64_t>(n));
+    };
+    a.fill_all(400.0, 2.0, 0);
+    b.fill_all(410.5, 3.0, 0);
+    long long clusters = 0, changed = 0;
+    for (int event = 0; event < 600; ++event) {
+        for (Probe *r : {&a, &b}) {
+            for (int c = 0; c < 256; ++c) {
+                // A particle's strips now and then: the cut drops them from the common mode.
+                const int hit = next(60) == 0 ? 40 + next(60) : 0;
+                r->set_adc(c, static_cast<unsigned short>(395 + next(20) + hit));
+            }
+            if (r == &a && event % 3 != 2) {
+                // A few strips masked or unmasked: the mask differs from the last event's.
+                for (int k = 0; k < 5; ++k) {
+                    const int c = next(256);
+                    r->set_mask(c, !r->mask(c));
+                }
+                ++changed;
+            }
+            if (r == &b && event == 0)
+                for (int c = 100; c < 160; ++c)
+                    r->set_mask(c, true);
+            const double cm[2] = {r->get_cmmd(0), r->get_cmmd(1)};
+            const double noise[2] = {r->get_cnoise(0), r->get_cnoise(1)};
+            r->process_event(true);
+            expect_same_event(*r, plain_event(*r, true, cm, noise), event, clusters);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_EQ(changed, 400);
+    EXPECT_GT(clusters, 1000);
+}
+
 // Fewer channels than the detector's (set_data): the signals of the channels given, the rest
 // as they were.
 TEST(ExactLoop, FewerChannelsThanTheDetector) {
