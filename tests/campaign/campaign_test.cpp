@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <csignal>
 #include <fstream>
@@ -411,13 +412,17 @@ TEST(CampaignPlan, BareRunNameConvertsIntoTheFolderHere) {
 }
 
 // Conversions side by side share the cores: each Quindle is told how many compression
-// threads its share allows, unless the user chose ROOTLITE_WORKERS.
+// threads its share allows, unless the user chose ROOTLITE_WORKERS. (The runs here fail, so
+// no pace is known and every running one counts as beside the next.)
 TEST(CampaignOutput, ConversionsSideBySideShareTheCores) {
     cpu_set_t set;
     CPU_ZERO(&set);
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
     const int cores = CPU_COUNT(&set);
-    auto share = [&](int sideBySide) { return std::to_string(std::max(0, cores / sideBySide - 1)); };
+    // By hand: the share of the cores rounded, at most rootlite's automatic ceiling of 10.
+    auto share = [&](int sideBySide) {
+        return std::to_string(std::min(10L, std::lround(static_cast<double>(cores) / sideBySide)));
+    };
     struct Case {
         const char *label;
         int runs;
