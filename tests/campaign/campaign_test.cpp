@@ -460,6 +460,34 @@ TEST(CampaignOutput, ConversionsSideBySideShareTheCores) {
     }
 }
 
+// The last run, started when the one beside it is nearly done (by the pace of the first to
+// end), shares the cores with none: it keeps Quindle's own count, more than the share the
+// first two got. The real Quindle converts, behind a wrapper that notes what it was told.
+TEST(CampaignOutput, TheLastRunGetsTheCoresTheOthersLeave) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+    TempDir dir;
+    const std::string wrapper = fake_quindle(
+        dir.path(), "noting", "echo \"${ROOTLITE_WORKERS-unset}\" > \"$run.workers\"\nexec " +
+                                  std::string(QUINDLE_TOOL) + " \"$@\"");
+    std::vector<std::string> args = {"-u", "ROOTLITE_WORKERS", QUINDLE_CAMPAIGN, "-q", "-j", "2", "--quindle", wrapper};
+    for (int i = 0; i < 3; ++i) {
+        args.push_back(dir.file("r" + std::to_string(i) + ".orv"));
+        ASSERT_GT(make_run(args.back(), 20000, 70 + i), 0);
+    }
+    const ProgramResult r = run_program("/usr/bin/env", args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string half = std::to_string(std::min(10L, std::lround(cores / 2.0)));
+    const char *want[] = {half.c_str(), half.c_str(), "unset"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_text(dir.file("r" + std::to_string(i) + ".orv.workers")), std::string(want[i]) + "\n")
+            << "run " << i << ", " << cores << " cores";
+        EXPECT_EQ(root_sound(dir.file("RootFiles/r" + std::to_string(i) + ".root"), 20000), "") << "run " << i;
+    }
+}
+
 TEST(CampaignOutput, SameFilesWhateverTheParallelism) {
     TempDir dir;
     std::vector<std::string> runs;
