@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <csignal>
 #include <fstream>
@@ -411,13 +412,17 @@ TEST(CampaignPlan, BareRunNameConvertsIntoTheFolderHere) {
 }
 
 // Conversions side by side share the cores: each Quindle is told how many compression
-// threads its share allows, unless the user chose ROOTLITE_WORKERS.
+// threads its share allows, unless the user chose ROOTLITE_WORKERS. (The runs here fail, so
+// no pace is known and every running one counts as beside the next.)
 TEST(CampaignOutput, ConversionsSideBySideShareTheCores) {
     cpu_set_t set;
     CPU_ZERO(&set);
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
     const int cores = CPU_COUNT(&set);
-    auto share = [&](int sideBySide) { return std::to_string(std::max(0, cores / sideBySide - 1)); };
+    // By hand: the share of the cores rounded, at most rootlite's automatic ceiling of 10.
+    auto share = [&](int sideBySide) {
+        return std::to_string(std::min(10L, std::lround(static_cast<double>(cores) / sideBySide)));
+    };
     struct Case {
         const char *label;
         int runs;
@@ -452,6 +457,34 @@ TEST(CampaignOutput, ConversionsSideBySideShareTheCores) {
             std::getline(in, got);
             EXPECT_EQ(got, c.want) << c.label << ", run " << i << ", " << cores << " cores";
         }
+    }
+}
+
+// The last run, started when the one beside it is nearly done (by the pace of the first to
+// end), shares the cores with none: it keeps Quindle's own count, more than the share the
+// first two got. The real Quindle converts, behind a wrapper that notes what it was told.
+TEST(CampaignOutput, TheLastRunGetsTheCoresTheOthersLeave) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+    TempDir dir;
+    const std::string wrapper = fake_quindle(
+        dir.path(), "noting", "echo \"${ROOTLITE_WORKERS-unset}\" > \"$run.workers\"\nexec " +
+                                  std::string(QUINDLE_TOOL) + " \"$@\"");
+    std::vector<std::string> args = {"-u", "ROOTLITE_WORKERS", QUINDLE_CAMPAIGN, "-q", "-j", "2", "--quindle", wrapper};
+    for (int i = 0; i < 3; ++i) {
+        args.push_back(dir.file("r" + std::to_string(i) + ".orv"));
+        ASSERT_GT(make_run(args.back(), 20000, 70 + i), 0);
+    }
+    const ProgramResult r = run_program("/usr/bin/env", args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string half = std::to_string(std::min(10L, std::lround(cores / 2.0)));
+    const char *want[] = {half.c_str(), half.c_str(), "unset"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read_text(dir.file("r" + std::to_string(i) + ".orv.workers")), std::string(want[i]) + "\n")
+            << "run " << i << ", " << cores << " cores";
+        EXPECT_EQ(root_sound(dir.file("RootFiles/r" + std::to_string(i) + ".root"), 20000), "") << "run " << i;
     }
 }
 

@@ -309,11 +309,14 @@ TEST(CampaignScale, BatchTaskThreadsFromTheAllocation) {
     struct Case {
         const char *label;
         std::vector<std::string> env;
-        const char *workers; // by hand: cores / conversions at once - 1, at least 0
+        // By hand: alone, Quindle's own count for the cores (none on one, one per CPU up to
+        // 4); beside others, the task's cores / conversions at once, rounded.
+        const char *workers;
     } cases[] = {
         {"1 CPU on the node", {"SLURM_CPUS_ON_NODE=1"}, "0"},
-        {"3 CPUs on the node, one conversion", {"SLURM_CPUS_ON_NODE=3"}, "2"},
-        {"--cpus-per-task=4: 4 conversions", {"SLURM_CPUS_PER_TASK=4", "SLURM_CPUS_ON_NODE=8"}, "0"},
+        {"3 CPUs on the node, one conversion", {"SLURM_CPUS_ON_NODE=3"}, "3"},
+        {"--cpus-per-task=4: 4 conversions", {"SLURM_CPUS_PER_TASK=4", "SLURM_CPUS_ON_NODE=8"}, "1"},
+        {"--cpus-per-task=8: 4 runs at once", {"SLURM_CPUS_PER_TASK=8", "SLURM_CPUS_ON_NODE=16"}, "2"},
         {"the user's choice", {"SLURM_CPUS_ON_NODE=1", "ROOTLITE_WORKERS=5"}, "5"},
     };
     for (const Case &c : cases) {

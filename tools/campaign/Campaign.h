@@ -111,6 +111,13 @@ bool check_outputs(const std::vector<Run> &runs, const Options &opt, std::string
 // The least a run of the given size converts into: the fixed histograms and the events.
 long long least_output_bytes(long long run_bytes);
 
+// Compression workers for a conversion that starts now: cores to share, at most jobs at once,
+// beside the other conversions that will still run for most of its time, waiting the runs not
+// started after it. The last runs, with fewer left than jobs, share the cores among fewer.
+int job_workers(int cores, int jobs, int beside, int waiting);
+// The conversions sharing the cores with it: itself, those beside it and those waiting, at most jobs.
+int side_by_side(int jobs, int beside, int waiting);
+
 int usable_cores();
 std::string self_dir();
 std::string absolute(const std::string &path);

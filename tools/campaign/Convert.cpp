@@ -80,6 +80,7 @@ struct Job {
     Clock::time_point next; // when the next step is due, once terminated
     struct stat before {};  // the file under the final name before Quindle started
     bool had = false;
+    long long in = -1; // the run's size
 };
 
 // A file without a name where the file system allows it, so that not even a kill leaves one.
@@ -102,23 +103,45 @@ void close_logs(Job &job) {
 
 // The environment each Quindle gets. Each conversion starts compression threads of its own for
 // the whole machine, so conversions running side by side would share the cores many times
-// over (and an in-order commit waits for any descheduled one): each gets its share of the
-// usable cores instead, unless the user chose ROOTLITE_WORKERS. A batch task's share comes
-// from its allocation (cores), which a node that does not pin CPUs does not show in the
-// affinity: there even a single conversion is told its share.
-std::vector<std::string> child_environment(int sideBySide, int cores) {
-    std::vector<std::string> env;
-    bool chosen = false;
-    for (char **e = environ; *e; ++e) {
-        env.emplace_back(*e);
-        chosen = chosen || std::strncmp(*e, "ROOTLITE_WORKERS=", 17) == 0;
+// over (and an in-order commit waits for any descheduled one): each is told the workers its
+// share of the usable cores allows as it starts (job_workers), unless the user chose
+// ROOTLITE_WORKERS. A batch task's share comes from its allocation (cores), which a node that
+// does not pin CPUs does not show in the affinity: there even a single conversion is told its
+// share. A conversion alone here keeps Quindle's own count.
+class Environment {
+  public:
+    explicit Environment(int cores) : fCores(cores) {
+        for (char **e = environ; *e; ++e) {
+            fEnv.emplace_back(*e);
+            fChosen = fChosen || std::strncmp(*e, "ROOTLITE_WORKERS=", 17) == 0;
+        }
     }
-    if (!chosen && (sideBySide > 1 || cores > 0)) {
-        const int share = (cores > 0 ? cores : usable_cores()) / std::max(sideBySide, 1) - 1; // one core reads the run
-        env.push_back("ROOTLITE_WORKERS=" + std::to_string(share > 0 ? share : 0));
+    std::vector<std::string> for_job(int jobs, int beside, int waiting) const {
+        std::vector<std::string> env = fEnv;
+        if (!fChosen && (side_by_side(jobs, beside, waiting) > 1 || fCores > 0)) {
+            const int cores = fCores > 0 ? fCores : usable_cores();
+            env.push_back("ROOTLITE_WORKERS=" + std::to_string(job_workers(cores, jobs, beside, waiting)));
+        }
+        return env;
     }
-    return env;
-}
+
+  private:
+    std::vector<std::string> fEnv;
+    bool fChosen = false;
+    int fCores;
+};
+
+// How long conversions take, from those done: input bytes a second.
+struct Pace {
+    double bytes = 0, seconds = 0;
+    void add(const Run &r, long long in) {
+        if (r.status != Status::Converted || in <= 0 || r.seconds <= 0) return;
+        bytes += static_cast<double>(in);
+        seconds += r.seconds;
+    }
+    bool known() const { return bytes > 0 && seconds > 0; }
+    double time_for(long long in) const { return static_cast<double>(std::max(in, 0LL)) * seconds / bytes; }
+};
 
 // SIGHUP ignored when the campaign started (nohup): it stays ignored, in Quindle too.
 bool hup_ignored() {
@@ -130,7 +153,7 @@ bool hup_ignored() {
 }
 
 // Starts Quindle on the run; 0 when it could not be started (the reason is in the run).
-pid_t start(Job &job, const Options &opt, std::vector<std::string> &env) {
+pid_t start(Job &job, const Options &opt, std::vector<std::string> env) {
     Run &r = *job.run;
     job.had = stat(r.output.c_str(), &job.before) == 0;
     job.out = scratch_file();
@@ -359,19 +382,35 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
     std::map<pid_t, Job> running;
     size_t next = 0;
     bool stopping = false, killedAll = false;
-    size_t pending = 0;
+    int waiting = 0; // pending runs not started yet
     for (const Run &r : runs)
-        pending += r.status == Status::Pending;
-    std::vector<std::string> env =
-        child_environment(static_cast<int>(std::min<size_t>(pending, static_cast<size_t>(opt.jobs))), opt.cores);
+        waiting += r.status == Status::Pending;
+    const Environment env(opt.cores);
+    Pace pace;
+    // The others that will still run for at least half of a new conversion's expected time
+    // share the cores with it; those nearly done soon leave theirs to it. Before any is done,
+    // all count.
+    auto beside = [&](long long in, Clock::time_point now) {
+        int n = 0;
+        for (const auto &kv : running) {
+            const Job &o = kv.second;
+            if (o.stage != Job::Running) continue;
+            const double elapsed = std::chrono::duration<double>(now - o.start).count();
+            n += !pace.known() || pace.time_for(o.in) - elapsed >= 0.5 * pace.time_for(in);
+        }
+        return n;
+    };
     bar.show(0);
     for (;;) {
         while (!gStop && static_cast<int>(running.size()) < opt.jobs && next < runs.size()) {
             Run &r = runs[next++];
             if (r.status != Status::Pending) continue;
+            --waiting;
             Job job;
             job.run = &r;
-            if (pid_t pid = start(job, opt, env)) {
+            struct stat st;
+            job.in = stat(r.path.c_str(), &st) == 0 ? st.st_size : -1;
+            if (pid_t pid = start(job, opt, env.for_job(opt.jobs, beside(job.in, Clock::now()), waiting))) {
                 running[pid] = job;
             } else {
                 close_logs(job);
@@ -400,6 +439,7 @@ void convert_all(std::vector<Run> &runs, const Options &opt, bool progress,
             auto it = running.find(pid);
             if (it == running.end()) continue; // one given up on earlier
             finish(it->second, ws, opt);
+            pace.add(*it->second.run, it->second.in);
             if (done) done(*it->second.run);
             running.erase(it);
             bar.show(running.size());
