@@ -76,7 +76,7 @@ test)
         cmake -S . -B "$dir" -D"${variant#*:}"=ON -DQUINDLE_BENCH=OFF \
             -DQUINDLE_JSROOT_MAIN="$top/build/jsroot/node_modules/jsroot/modules/main.mjs" >/dev/null
         cmake --build "$dir" -j "$(nproc)" >/dev/null
-        (cd "$dir" && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|LargeRecord|Conversion|convert|rootlite|valgrind')
+        (cd "$dir" && ctest -j "$(nproc)" --output-on-failure -R 'Compression|Workers|LargeRecord|Conversion|convert|rootlite|valgrind|DamagedBaskets')
     done
     ;;
 asan)

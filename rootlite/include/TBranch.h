@@ -164,6 +164,7 @@ class TBranch : public TNamed, public TAttFill {
     Int_t fVectorType = 0;         //! basic type code of a vector's elements
     rootlite::VectorAccess fVectorAccess; //!
     bool fReadMode = false;        //! read from a file: entries come from its baskets
+    std::vector<uint8_t> fReadRaw;    //! the basket read last as it is on file, key included
     std::vector<uint8_t> fReadBasket; //! the basket read last (its payload)
     std::vector<Int_t> fReadOffsets;  //! its entries' offsets in the payload
     Long64_t fReadFirst = -1, fReadEnd = -1; //! entries it holds

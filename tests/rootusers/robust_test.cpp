@@ -270,15 +270,24 @@ TEST(UnreadableRecords, CompressionAndClassRefusedWithAReason) {
 
 // A basket's own header says how many entries it holds and where its data end; when that
 // disagrees with the branch, the entries it lacks are refused with an error and every other
-// entry still reads right, also an entry of the basket read before the damaged one.
+// entry still reads right, also an entry of the basket read before the damaged one. So for a
+// basket whose key gives another length than the branch records, and one whose zlib block's
+// Adler-32 is wrong.
 TEST(DamagedBaskets, EntriesABasketLacksAreRefusedAndTheRestStillRead) {
+    enum From { AfterKey, KeyStart, RecordEnd };
     const struct {
         const char *label;
-        int field;  // in the basket header after the key: 10 fNevBuf, 14 fLast
-        int change; // added to it
-        int lacking; // of the damaged basket's last entries
-    } cases[] = {{"a basket holding 3 entries fewer than the branch says", 10, -3, 3},
-                 {"a basket whose data would end beyond it", 14, 100000, -1}};
+        From from;
+        int field;  // from there: after the key 10 fNevBuf, 14 fLast; at the key 0 fNbytes
+        int change; // added to the 4 bytes there (big-endian)
+        int lacking; // of the damaged basket's last entries, -1 all
+        const char *says; // in the error
+    } cases[] = {{"a basket holding 3 entries fewer than the branch says", AfterKey, 10, -3, 3, ""},
+                 {"a basket whose data would end beyond it", AfterKey, 14, 100000, -1, ""},
+                 {"a basket whose key is a byte longer than the branch records", KeyStart, 0, 1, -1,
+                  "its key says"},
+                 {"a basket whose zlib block's Adler-32 is wrong", RecordEnd, -4, 1, -1,
+                  "record of i: corrupt zlib block"}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.label);
         TempDir tmp;
@@ -309,7 +318,12 @@ TEST(DamagedBaskets, EntriesABasketLacksAreRefusedAndTheRestStillRead) {
         int64_t at = -1;
         int seen = 0;
         for (const auto &key : keys)
-            if (key.className == "TBasket" && key.name == "i" && seen++ == 1) at = key.at + key.headerLen + k.field;
+            if (key.className == "TBasket" && key.name == "i" && seen++ == 1) {
+                ASSERT_TRUE(key.compressed());
+                at = k.field + (k.from == AfterKey   ? key.at + key.headerLen
+                                : k.from == KeyStart ? key.at
+                                                     : key.at + key.nbytes);
+            }
         ASSERT_GT(at, 0);
         {
             std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -355,6 +369,7 @@ TEST(DamagedBaskets, EntriesABasketLacksAreRefusedAndTheRestStillRead) {
         EXPECT_EQ(wrongRefusals, 0);
         EXPECT_EQ(refused, end - lackFrom);
         EXPECT_NE(errors.find("Error in <TBranch::GetEntry>: basket 1 of branch i"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(k.says), std::string::npos) << errors;
     }
 }
 

@@ -107,6 +107,14 @@ bool FileReader::ParseHeader(std::string &error) {
     return true;
 }
 
+bool FileReader::LengthsFit(Long64_t at, Int_t nbytes, Short_t keylen, std::string &error) const {
+    if (nbytes <= 0 || keylen < KeyHeader::kSmallFixed || keylen > nbytes || nbytes > fSize - at) {
+        error = "key sizes do not fit the file";
+        return false;
+    }
+    return true;
+}
+
 bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {
     uint8_t fixed[KeyHeader::kLengthsFixed];
     if (!ReadAt(at, fixed, sizeof fixed)) {
@@ -116,10 +124,7 @@ bool FileReader::ReadKey(Long64_t at, KeyHeader &k, std::string &error) const {
     Int_t nbytes = 0;
     Short_t keylen = 0;
     KeyHeader::ReadLengths(fixed, nbytes, keylen);
-    if (nbytes <= 0 || keylen < KeyHeader::kSmallFixed || keylen > nbytes || nbytes > fSize - at) {
-        error = "key sizes do not fit the file";
-        return false;
-    }
+    if (!LengthsFit(at, nbytes, keylen, error)) return false;
     std::vector<uint8_t> buf(static_cast<size_t>(keylen));
     if (!ReadAt(at, buf.data(), buf.size())) {
         error = "key outside the file";
@@ -191,11 +196,52 @@ bool FileReader::ReadObject(const KeyHeader &k, std::vector<uint8_t> &payload,
         error = "record of " + k.name + " outside the file";
         return false;
     }
-    if (!DecompressPayload(raw.data(), raw.size(), static_cast<size_t>(k.objlen), payload, error)) {
+    return Decompress(k, raw.data(), payload, error);
+}
+
+bool FileReader::Decompress(const KeyHeader &k, const uint8_t *stored,
+                            std::vector<uint8_t> &payload, std::string &error) const {
+    if (k.objlen < 0 || k.objlen > kMaxRecord) {
+        error = "record of " + k.name + " outside the file";
+        return false;
+    }
+    if (!DecompressPayload(stored, static_cast<size_t>(k.nbytes - k.keylen),
+                           static_cast<size_t>(k.objlen), payload, error)) {
         error = "record of " + k.name + ": " + error;
         return false;
     }
     return true;
+}
+
+bool FileReader::ReadRecord(Long64_t at, Int_t nbytes, KeyHeader &k, std::vector<uint8_t> &raw,
+                            std::vector<uint8_t> &payload, std::string &error) const {
+    payload.clear();
+    if (at < 0 || nbytes < KeyHeader::kSmallFixed || at > fSize || nbytes > fSize - at) {
+        error = "record of " + std::to_string(nbytes) + " bytes at " + std::to_string(at) +
+                " outside the file";
+        return false;
+    }
+    raw.resize(static_cast<size_t>(nbytes));
+    if (!ReadAt(at, raw.data(), raw.size())) {
+        error = "record at " + std::to_string(at) + " unreadable";
+        return false;
+    }
+    Int_t keyNbytes = 0;
+    Short_t keylen = 0;
+    KeyHeader::ReadLengths(raw.data(), keyNbytes, keylen);
+    if (!LengthsFit(at, keyNbytes, keylen, error)) return false;
+    if (keyNbytes != nbytes) {
+        error = "its key says " + std::to_string(keyNbytes) + " bytes where " +
+                std::to_string(nbytes) + " were expected";
+        return false;
+    }
+    RBuffer b(raw.data(), static_cast<size_t>(keylen));
+    if (!k.Read(b)) {
+        error = "key header damaged";
+        return false;
+    }
+    k.at = at;
+    return Decompress(k, raw.data() + keylen, payload, error);
 }
 
 bool FileReader::ReadDirectory(const KeyHeader &k, DirectoryHeader &d, std::string &error) const {

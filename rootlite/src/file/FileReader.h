@@ -42,6 +42,11 @@ class FileReader {
     bool ReadKeys(const DirectoryHeader &d, std::vector<KeyHeader> &keys, std::string &error) const;
     // The payload of a record, decompressed.
     bool ReadObject(const KeyHeader &k, std::vector<uint8_t> &payload, std::string &error) const;
+    // A record whose whole length is known beforehand (a basket, from its branch's tables)
+    // read with one pread into raw: its key, which must say nbytes too, and its payload
+    // decompressed into payload. raw keeps the bytes after the key proper (a basket's header).
+    bool ReadRecord(Long64_t at, Int_t nbytes, KeyHeader &k, std::vector<uint8_t> &raw,
+                    std::vector<uint8_t> &payload, std::string &error) const;
     // The directory record of a subdirectory key (class TDirectory or TDirectoryFile).
     bool ReadDirectory(const KeyHeader &k, DirectoryHeader &d, std::string &error) const;
     // Walks the records from the first one on, as ROOT does for a file that was not closed,
@@ -52,6 +57,10 @@ class FileReader {
 
   private:
     bool ParseHeader(std::string &error);
+    // Checks a key's lengths, read at at, against the file.
+    bool LengthsFit(Long64_t at, Int_t nbytes, Short_t keylen, std::string &error) const;
+    bool Decompress(const KeyHeader &k, const uint8_t *stored, std::vector<uint8_t> &payload,
+                    std::string &error) const;
 
     int fFd = -1;
     Long64_t fSize = 0;

@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #ifdef ROOTLITE_HAVE_ZSTD
 #include <zstd.h>
 #endif
@@ -15,12 +19,25 @@
 #endif
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace rootlite {
 
 namespace {
 
+#ifdef ROOTLITE_HAVE_LIBDEFLATE
+// libdeflate inflates a whole zlib stream at once, Adler-32 checked, in about 0.6 of zlib's
+// time; one decompressor per thread, as readers may run on several.
+bool Inflate(const uint8_t *src, size_t n, uint8_t *dst, size_t want) {
+    struct Free {
+        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
+    // Without an actual-size pointer the stream must fill exactly want bytes.
+    return d && libdeflate_zlib_decompress(d.get(), src, n, dst, want, nullptr) == LIBDEFLATE_SUCCESS;
+}
+#else
 bool Inflate(const uint8_t *src, size_t n, uint8_t *dst, size_t want) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
@@ -33,6 +50,7 @@ bool Inflate(const uint8_t *src, size_t n, uint8_t *dst, size_t want) {
     inflateEnd(&z);
     return ok;
 }
+#endif
 
 // One block: false with a reason when its algorithm is unknown or its data are corrupt.
 bool Block(const char tag[2], const uint8_t *src, size_t n, uint8_t *dst, size_t want,
@@ -124,18 +142,18 @@ bool CanDecompress(const char tag[2]) {
 
 bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<uint8_t> &out,
                        std::string &error) {
-    out.clear();
     if (n == objlen) { // stored as it is
         out.assign(src, src + n);
         return true;
     }
+    out.clear();
     if (n > objlen) {
         error = "stored payload longer than the object";
         return false;
     }
-    // Grown block by block: what is allocated follows what the blocks really hold, not the
-    // size a damaged key announces.
-    std::vector<uint8_t> buf;
+    // Every block header checked first, so that what is allocated follows what the blocks
+    // really hold, not the size a damaged key announces; then the blocks inflate straight
+    // into out, whose memory a caller reading record after record keeps.
     size_t in = 0, done = 0;
     while (done < objlen) {
         if (n - in < kBlockHeader) {
@@ -160,12 +178,22 @@ bool DecompressPayload(const uint8_t *src, size_t n, size_t objlen, std::vector<
         } else if (!Block(tag, nullptr, 0, nullptr, 0, error)) { // names the unknown algorithm
             return false;
         }
-        buf.resize(done + usize);
-        if (!Block(tag, h + kBlockHeader, csize, buf.data() + done, usize, error)) return false;
         in += kBlockHeader + csize;
         done += usize;
     }
-    out.swap(buf);
+    out.resize(objlen);
+    in = done = 0;
+    while (done < objlen) {
+        const uint8_t *h = src + in;
+        const size_t csize = BlockCompressedSize(h), usize = BlockUncompressedSize(h);
+        const char tag[2] = {char(h[0]), char(h[1])};
+        if (!Block(tag, h + kBlockHeader, csize, out.data() + done, usize, error)) {
+            out.clear();
+            return false;
+        }
+        in += kBlockHeader + csize;
+        done += usize;
+    }
     return true;
 }
 

@@ -375,26 +375,45 @@ bool TBranch::LoadBasket(Long64_t entry) {
               static_cast<long long>(entry), GetName());
         return false;
     }
+    // fBasketEntry rises, so the basket is found by bisection; tables that do not rise (a
+    // damaged file) are searched entry by entry.
+    const Int_t baskets = std::min<Int_t>(fWriteBasket, static_cast<Int_t>(fBasketEntry.size()) - 1);
     Int_t basket = -1;
-    for (Int_t i = 0; i < fWriteBasket && i + 1 < static_cast<Int_t>(fBasketEntry.size()); ++i)
-        if (entry >= fBasketEntry[i] && entry < fBasketEntry[i + 1]) basket = i;
+    if (baskets > 0) {
+        const auto end = fBasketEntry.begin() + baskets;
+        const Int_t i = static_cast<Int_t>(std::upper_bound(fBasketEntry.begin(), end, entry) -
+                                           fBasketEntry.begin()) - 1;
+        if (i >= 0 && entry >= fBasketEntry[i] && entry < fBasketEntry[i + 1]) basket = i;
+        else
+            for (Int_t j = 0; j < baskets; ++j)
+                if (entry >= fBasketEntry[j] && entry < fBasketEntry[j + 1]) basket = j;
+    }
     TFile *file = fTree ? fTree->GetCurrentFile() : nullptr;
     const rootlite::FileReader *reader = file ? file->GetReader() : nullptr;
-    if (basket < 0 || basket >= static_cast<Int_t>(fBasketSeek.size()) || !reader ||
-        fBasketSeek[basket] <= 0) {
+    if (basket < 0 || basket >= static_cast<Int_t>(fBasketSeek.size()) ||
+        basket >= static_cast<Int_t>(fBasketBytes.size()) || !reader || fBasketSeek[basket] <= 0) {
         Error("TBranch::GetEntry", "entry %lld of branch %s is in no basket of the file",
               static_cast<long long>(entry), GetName());
         return false;
     }
+    // Key, basket header and payload in one read: the branch records the basket's length.
     rootlite::KeyHeader key;
-    rootlite::BasketHeader bh;
     std::string error;
-    if (!rootlite::ReadBasketHeader(*reader, fBasketSeek[basket], key, bh, error) ||
-        !reader->ReadObject(key, fReadBasket, error)) {
+    if (!reader->ReadRecord(fBasketSeek[basket], fBasketBytes[basket], key, fReadRaw, fReadBasket,
+                            error)) {
         Error("TBranch::GetEntry", "basket %d of branch %s: %s", basket, GetName(), error.c_str());
         return false;
     }
-    const Int_t nevbufsize = bh.nevbufsize, nevbuf = bh.nevbuf, last = bh.last;
+    if (key.headerLen + rootlite::BasketHeader::kLength > static_cast<size_t>(key.keylen)) {
+        Error("TBranch::GetEntry", "basket %d of branch %s: key header damaged", basket, GetName());
+        return false;
+    }
+    rootlite::RBuffer hb(fReadRaw.data() + key.headerLen, rootlite::BasketHeader::kLength);
+    rootlite::BasketHeader h;
+    h.Read(hb);
+    const Int_t nevbufsize = h.nevbufsize;
+    const Int_t nevbuf = h.nevbuf;
+    const Int_t last = h.last;
     fReadKeylen = key.keylen;
     fReadNevBufSize = nevbufsize;
     fReadOffsets.clear();
