@@ -771,7 +771,7 @@ TEST_F(Interrupted, RunThatShrinksDuringTheConversionIsAReadError) {
     // Counted whole, then cut to a tenth before the events are read: no file, status 1.
     struct stat st;
     ASSERT_EQ(stat(run.c_str(), &st), 0);
-    const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, [&](pid_t, int out) {
+    const Outcome r = spawn({QUINDLE_TOOL, run}, tmp.path(), -1, 120, [&](pid_t pid, int out) {
         std::string seen;
         char buf[4096];
         while (seen.find("Number of events") == std::string::npos) {
@@ -779,7 +779,10 @@ TEST_F(Interrupted, RunThatShrinksDuringTheConversionIsAReadError) {
             if (n <= 0) break;
             seen.append(buf, static_cast<size_t>(n));
         }
+        // Stopped while it cuts, so that the event pass cannot have read past the cut first.
+        kill(pid, SIGSTOP);
         EXPECT_EQ(truncate(run.c_str(), st.st_size / 10), 0);
+        kill(pid, SIGCONT);
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Quindle: no ROOT file written: data file " + run +
