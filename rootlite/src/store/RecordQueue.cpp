@@ -47,6 +47,9 @@ void RecordQueue::Submit() {
         std::lock_guard<std::mutex> lock(fMutex);
         fSlots[fSubmitted % fSlots.size()].ready = false;
         ++fSubmitted;
+        // A busy worker takes the record when it comes back for more: only an idle one needs
+        // waking.
+        if (fIdle == 0) return;
     }
     fWork.notify_one();
 }
@@ -79,15 +82,20 @@ void RecordQueue::Compress(Job &job, Compressor *c) {
 void RecordQueue::Work(Compressor *c) {
     std::unique_lock<std::mutex> lock(fMutex);
     for (;;) {
-        fWork.wait(lock, [&] { return fStop || fTaken < fSubmitted; });
+        if (!fStop && fTaken == fSubmitted) {
+            ++fIdle;
+            fWork.wait(lock, [&] { return fStop || fTaken < fSubmitted; });
+            --fIdle;
+        }
         if (fTaken == fSubmitted) return; // stopping with nothing left
-        Job &j = fSlots[fTaken % fSlots.size()];
-        ++fTaken;
+        const uint64_t number = fTaken++;
+        Job &j = fSlots[number % fSlots.size()];
         lock.unlock();
         Compress(j, c);
         lock.lock();
         j.ready = true;
-        fReady.notify_all();
+        // The committer waits for the oldest record only; the others it finds ready later.
+        if (number == fReleased) fReady.notify_all();
     }
 }
 

@@ -63,6 +63,7 @@ class RecordQueue {
 
     std::vector<Job> fSlots;
     uint64_t fSubmitted = 0, fTaken = 0, fReleased = 0; // guarded by fMutex
+    int fIdle = 0;                                       // workers waiting for a record, too
     bool fStop = false;
     mutable std::mutex fMutex;
     std::condition_variable fWork, fReady;
