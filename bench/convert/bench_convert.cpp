@@ -112,9 +112,10 @@ int floor_child(const char *run, const char *rootfile) {
     return 0;
 }
 
-// Time and peak memory against the number of events, single-threaded and by default. Peak
-// memory that grows with the run is the trees' basket index (fBasketBytes, fBasketEntry and
-// fBasketSeek, 20 bytes per basket: part of the format) and what was not made flat.
+// Time and peak memory against the number of events, single-threaded and by default. The heap
+// grows by the trees' basket index alone (fBasketBytes, fBasketEntry and fBasketSeek, 20 bytes
+// per basket, about 0.33 MB per million events: part of the format); the resident peak grows
+// faster, by the index's vectors as they double and its copies when the trees are written.
 int scale(const std::string &tool, const bench::ScratchFolder &tmp, long long most) {
     std::printf("conversion against the number of events (%d CPUs usable, %d workers by "
                 "default), medians of 2\n",
