@@ -35,9 +35,14 @@ void EventHandoff::hand() {
     }
     std::unique_lock<std::mutex> lock(_mutex);
     ++_handed;
-    _changed.notify_all();
+    // Only a consumer waiting for this batch needs waking; a busy one finds it when done.
+    if (_consumers_waiting) _changed.notify_all();
     // The next slot is free once every consumer is done with what it held.
-    _changed.wait(lock, [&] { return _handed - least_done() < _slots.size(); });
+    if (_handed - least_done() >= _slots.size()) {
+        _reader_waiting = true;
+        _changed.wait(lock, [&] { return _handed - least_done() < _slots.size(); });
+        _reader_waiting = false;
+    }
     _current = _slots[_handed % _slots.size()].get();
 }
 
@@ -45,14 +50,18 @@ void EventHandoff::run(size_t consumer) {
     for (size_t next = 0;; ++next) {
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _changed.wait(lock, [&] { return _handed > next || _closing; });
+            if (_handed <= next && !_closing) {
+                ++_consumers_waiting;
+                _changed.wait(lock, [&] { return _handed > next || _closing; });
+                --_consumers_waiting;
+            }
             if (_handed <= next) return;
         }
         const Batch &b = *_slots[next % _slots.size()];
         _consumers[consumer](b.events, b.n, b.first);
         std::lock_guard<std::mutex> lock(_mutex);
         ++_done[consumer];
-        _changed.notify_all();
+        if (_reader_waiting) _changed.notify_all();
     }
 }
 

@@ -64,6 +64,8 @@ class EventHandoff {
     size_t _handed = 0;        // batches handed over, ever
     std::vector<size_t> _done; // batches each consumer is done with, ever
     bool _closing = false;
+    bool _reader_waiting = false; // for a slot to come free
+    size_t _consumers_waiting = 0; // for a batch
     std::vector<std::thread> _threads;
 };
 

@@ -8,7 +8,8 @@
 // the floor of their own library.
 //
 //   bench_convert QUINDLE [run.orv|-] [repeats] [LIBRARY=QUINDLE...]   without a run, one is generated
-//   bench_convert QUINDLE --scale                 default conversions of 100k, 1M and 4M events
+//   bench_convert QUINDLE --scale [EVENTS]        conversions of 100k, 1M, 4M (and EVENTS) events,
+//                                                 time and peak memory
 
 #include "BenchUtil.h"
 #include "Floor.h"
@@ -111,22 +112,36 @@ int floor_child(const char *run, const char *rootfile) {
     return 0;
 }
 
-int scale(const std::string &tool, const bench::ScratchFolder &tmp) {
-    std::printf("default conversion against the number of events (%d CPUs usable)\n",
-                rootlite::UsableCpus());
-    for (long long events : {100000LL, 1000000LL, 4000000LL}) {
-        const std::string run = tmp.path() + "/scale.orv";
+// Time and peak memory against the number of events, single-threaded and by default. The heap
+// grows by the trees' basket index alone (fBasketBytes, fBasketEntry and fBasketSeek, 20 bytes
+// per basket, about 0.33 MB per million events: part of the format); the resident peak grows
+// faster, by the index's vectors as they double and its copies when the trees are written.
+int scale(const std::string &tool, const bench::ScratchFolder &tmp, long long most) {
+    std::printf("conversion against the number of events (%d CPUs usable, %d workers by "
+                "default), medians of 2\n",
+                rootlite::UsableCpus(), rootlite::CompressionWorkers());
+    std::vector<long long> sizes{100000LL, 1000000LL, 4000000LL};
+    if (most > sizes.back()) sizes.push_back(most);
+    const std::string run = tmp.path() + "/scale.orv";
+    for (long long events : sizes) {
         if (!generate(run, events)) return 1;
-        std::vector<double> times;
-        for (int r = 0; r < 2; ++r) {
-            double s = 0, peak = 0;
-            std::remove(root_file_of(run).c_str());
-            if (!spawn({tool, run}, "/dev/null", "", s, peak)) return 1;
-            times.push_back(s);
+        std::printf("  %8lld events:", events);
+        for (const char *workers : {"0", ""}) {
+            std::vector<double> times, peaks;
+            for (int r = 0; r < 2; ++r) {
+                double s = 0, peak = 0;
+                std::remove(root_file_of(run).c_str());
+                if (!spawn({tool, run}, "/dev/null", workers, s, peak)) return 1;
+                times.push_back(s);
+                peaks.push_back(peak);
+            }
+            const double t = median(times);
+            std::printf("  %s %6.2f s (%.2f s per million events), peak %.1f MB",
+                        *workers ? "single-threaded" : "default", t,
+                        t * 1e6 / static_cast<double>(events), median(peaks));
         }
-        const double t = median(times);
-        std::printf("  %8lld events: %6.2f s, %.2f s per million events\n", events, t,
-                    t * 1e6 / static_cast<double>(events));
+        std::printf("\n");
+        std::fflush(stdout);
         std::remove(root_file_of(run).c_str());
         std::remove(run.c_str());
     }
@@ -145,14 +160,15 @@ struct Tool {
 int main(int argc, char **argv) {
     if (argc == 4 && std::string(argv[1]) == "--floor") return floor_child(argv[2], argv[3]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_convert QUINDLE [run.orv|-] [repeats] [LIBRARY=QUINDLE...] | --scale\n");
+        std::fprintf(stderr, "usage: bench_convert QUINDLE [run.orv|-] [repeats] [LIBRARY=QUINDLE...] | --scale [EVENTS]\n");
         return 2;
     }
     const std::vector<const char *> libraries = rootlite::CompressionLibraries();
     std::vector<Tool> tools{Tool(argv[1], libraries.front())};
     bench::ScratchFolder tmp("bench_convert");
     if (!tmp.ok()) return 1;
-    if (argc > 2 && std::string(argv[2]) == "--scale") return scale(tools[0].path, tmp);
+    if (argc > 2 && std::string(argv[2]) == "--scale")
+        return scale(tools[0].path, tmp, argc > 3 ? std::atoll(argv[3]) : 0);
     std::string run = argc > 2 ? argv[2] : "-";
     const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     for (int i = 4; i < argc; ++i) {

@@ -2,10 +2,12 @@
 
 #include "store/Compression.h"
 
+#include <algorithm>
+
 namespace rootlite {
 
 RecordQueue::RecordQueue(int workers, int settings, size_t slots, size_t slotBytes)
-    : fSlots(slots) {
+    : fSlots(slots), fWakeAt(std::max<uint64_t>(1, std::min<uint64_t>(kWakeBatch, slots / 2))) {
     for (Job &j : fSlots) {
         j.payload.reserve(slotBytes);
         j.zipped.reserve(slotBytes);
@@ -47,6 +49,10 @@ void RecordQueue::Submit() {
         std::lock_guard<std::mutex> lock(fMutex);
         fSlots[fSubmitted % fSlots.size()].ready = false;
         ++fSubmitted;
+        // A busy worker takes the record when it comes back for more; an idle one is woken once
+        // a few records wait, so that one wake-up serves several (the committer wakes one too
+        // before it waits for a record nobody took).
+        if (fIdle == 0 || fSubmitted - fTaken < fWakeAt) return;
     }
     fWork.notify_one();
 }
@@ -55,8 +61,10 @@ RecordQueue::Job *RecordQueue::Oldest(bool wait) {
     std::unique_lock<std::mutex> lock(fMutex);
     if (fReleased == fSubmitted) return nullptr;
     Job &j = fSlots[fReleased % fSlots.size()];
-    if (wait)
+    if (wait && !j.ready) {
+        if (fIdle > 0 && fTaken < fSubmitted) fWork.notify_all();
         fReady.wait(lock, [&] { return j.ready; });
+    }
     return j.ready ? &j : nullptr;
 }
 
@@ -79,15 +87,20 @@ void RecordQueue::Compress(Job &job, Compressor *c) {
 void RecordQueue::Work(Compressor *c) {
     std::unique_lock<std::mutex> lock(fMutex);
     for (;;) {
-        fWork.wait(lock, [&] { return fStop || fTaken < fSubmitted; });
+        if (!fStop && fTaken == fSubmitted) {
+            ++fIdle;
+            fWork.wait(lock, [&] { return fStop || fTaken < fSubmitted; });
+            --fIdle;
+        }
         if (fTaken == fSubmitted) return; // stopping with nothing left
-        Job &j = fSlots[fTaken % fSlots.size()];
-        ++fTaken;
+        const uint64_t number = fTaken++;
+        Job &j = fSlots[number % fSlots.size()];
         lock.unlock();
         Compress(j, c);
         lock.lock();
         j.ready = true;
-        fReady.notify_all();
+        // The committer waits for the oldest record only; the others it finds ready later.
+        if (number == fReleased) fReady.notify_all();
     }
 }
 

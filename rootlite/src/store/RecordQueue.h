@@ -63,6 +63,9 @@ class RecordQueue {
 
     std::vector<Job> fSlots;
     uint64_t fSubmitted = 0, fTaken = 0, fReleased = 0; // guarded by fMutex
+    int fIdle = 0;                                       // workers waiting for a record, too
+    static constexpr uint64_t kWakeBatch = 4;
+    const uint64_t fWakeAt; // records waiting before an idle worker is woken
     bool fStop = false;
     mutable std::mutex fMutex;
     std::condition_variable fWork, fReady;

@@ -16,6 +16,12 @@
 //   4 CPUs:  2 workers 1.49 s, 3 1.55 s, 4 1.43 s, 5 1.44 s
 //   15 CPUs: 6 workers 0.72 s, 8 0.87 s, 10 0.82 s, 12 0.88 s, 14 0.80 s
 // (and earlier, quiet, with libdeflate: 7 workers 0.98 s, 8 0.92 s, 10 0.85 s, 12 0.89 s).
+// Again with libdeflate on a machine loaded about three times over (medians of 3):
+//   1 CPU:   0 workers 5.22 s, 1 5.44 s
+//   2 CPUs:  1 worker 5.26 s, 2 4.81 s, 3 4.82 s
+//   4 CPUs:  3 workers 4.24 s, 4 4.33 s, 5 3.97 s
+//   15 CPUs: 8 workers 3.44 s, 10 3.61 s, 14 3.55 s
+// within their noise of the rule, which stays.
 
 #include <string>
 
