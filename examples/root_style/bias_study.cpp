@@ -233,5 +233,7 @@ int main(int argc, char **argv) {
     out->Write();
     out->Close();
     delete out;
+    for (TGraphErrors *g : {noise, mpv, sn})
+        delete g; // written above; graphs are not a file's to delete
     return 0;
 }

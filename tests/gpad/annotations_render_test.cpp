@@ -489,6 +489,8 @@ TEST_F(Annotations, ADeletedObjectLeavesItsPadAndLegend) {
     EXPECT_EQ(c.GetListOfPrimitives()->GetSize(), 2);
     Image img(save(c, "gone.png"));
     EXPECT_TRUE(img.ok());
+    delete leg; // leaves the pad too
+    EXPECT_EQ(c.GetListOfPrimitives()->GetSize(), 1);
 }
 
 // An entry copies its object's line, fill and marker attributes; a null label takes the

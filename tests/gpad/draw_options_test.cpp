@@ -178,7 +178,7 @@ TEST_F(DrawOptions, AGraphSetsThePadsRangeForWhatFollows) {
         auto *gr = own(new TGraph(4, xs, ys));
         gr->SetLineColor(4);
         gr->Draw("AL");
-        auto *line = new TLine(1, 5, 4, 5); // the pad owns what it draws
+        auto *line = own(new TLine(1, 5, 4, 5));
         line->SetLineColor(3);
         line->Draw();
     });

@@ -322,6 +322,7 @@ TEST(Merge, HistogramsProfilesTreesAndDirectoriesAreTheSumOfTheSources) {
     f.GetObject("note", note);
     ASSERT_NE(note, nullptr);
     EXPECT_STREQ(note->GetTitle(), "note of source 0");
+    delete note; // a TNamed read back is the caller's, as in ROOT
 
     expectRows(f, src.entries);
     f.Close();

@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -296,16 +297,22 @@ TEST(SpyHttp, TheSnapshotReadBackByRootliteAndByJsrootOverHttp) {
 TEST(SpyHttp, ARefusedAddressAndAPortInUseAreErrors) {
     TempDir dir;
     ASSERT_EQ(generate(dir.path() + "/run.orv", 600, 2), 0);
-    SpyProcess bad({kSpy, "-b", "--http", "0", "--http-address", "localhost", "run.orv"},
+    // Nothing is served here: a stand-in for JSROOT's folder lets builds without it test this.
+    const std::string js = dir.path() + "/js";
+    ASSERT_EQ(mkdir(js.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((js + "/modules").c_str(), 0755), 0);
+    std::ofstream(js + "/modules/main.mjs") << "export {};\n";
+    SpyProcess bad({kSpy, "-b", "--jsroot", js, "--http", "0", "--http-address", "localhost", "run.orv"},
                    dir.path());
     EXPECT_EQ(bad.wait(30), 1);
     EXPECT_NE(bad.err().find("--http-address needs a numeric IPv4 or IPv6 address"),
               std::string::npos)
         << bad.err();
-    SpyProcess first({kSpy, "-b", "--http", "0", "-o", "a.root", "run.orv"}, dir.path());
+    SpyProcess first({kSpy, "-b", "--jsroot", js, "--http", "0", "-o", "a.root", "run.orv"}, dir.path());
     const int port = port_of(first);
     ASSERT_GT(port, 0) << first.err();
-    SpyProcess second({kSpy, "-b", "--http", std::to_string(port), "-o", "b.root", "run.orv"},
+    SpyProcess second({kSpy, "-b", "--jsroot", js, "--http", std::to_string(port), "-o", "b.root",
+                       "run.orv"},
                       dir.path());
     EXPECT_EQ(second.wait(30), 1);
     EXPECT_NE(second.err().find("cannot listen on 127.0.0.1 port " + std::to_string(port)),
