@@ -129,17 +129,25 @@ bool refresh(State &st, std::map<long, std::string> &queue, bool &asked, Submiss
     return true;
 }
 
-int campaign_status(const std::string &dir, bool json, bool report) {
-    State st;
+// The campaign of dir opened and brought up to date (as refresh does); false, said on
+// stderr, when it cannot be opened.
+static bool open_current(const std::string &dir, State &st, std::map<long, std::string> &queue,
+                  bool &asked, Submission &last) {
     std::string err;
     if (!st.open(dir, false, err)) {
         std::cerr << "quindle-campaign: " << printable(err) << std::endl;
-        return kExitRefused;
+        return false;
     }
+    refresh(st, queue, asked, last);
+    return true;
+}
+
+int campaign_status(const std::string &dir, bool json, bool report) {
+    State st;
     std::map<long, std::string> queue;
     bool asked = false;
     Submission last;
-    refresh(st, queue, asked, last);
+    if (!open_current(dir, st, queue, asked, last)) return kExitRefused;
     const std::vector<RunRow> rows = st.runs();
     std::map<std::string, size_t> by_status, by_class;
     size_t known_bad = 0, new_failures = 0, warnings = 0;
@@ -378,15 +386,10 @@ bool note_submission(const std::string &dir, const std::vector<Run> &runs,
 
 int campaign_merge(const std::string &dir, const std::string &target, size_t per_group, bool force) {
     State st;
-    std::string err;
-    if (!st.open(dir, false, err)) {
-        std::cerr << "quindle-campaign: " << printable(err) << std::endl;
-        return kExitRefused;
-    }
     std::map<long, std::string> queue;
     bool asked = false;
     Submission last;
-    refresh(st, queue, asked, last);
+    if (!open_current(dir, st, queue, asked, last)) return kExitRefused;
     std::vector<std::string> outputs;
     size_t pending = 0;
     for (const RunRow &r : st.runs()) {

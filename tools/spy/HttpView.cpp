@@ -102,14 +102,14 @@ Ranges parse_ranges(const char *header, long long size, std::vector<Range> &out)
     std::string h(header);
     if (h.compare(0, 6, "bytes=") != 0) return Ranges::kNone;
     std::stringstream in(h.substr(6));
-    std::string spec;
+    std::string part;
     bool any = false;
-    while (std::getline(in, spec, ',')) {
-        while (!spec.empty() && spec.front() == ' ')
-            spec.erase(0, 1);
-        const std::size_t dash = spec.find('-');
+    while (std::getline(in, part, ',')) {
+        while (!part.empty() && part.front() == ' ')
+            part.erase(0, 1);
+        const std::size_t dash = part.find('-');
         if (dash == std::string::npos) return Ranges::kNone;
-        const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+        const std::string a = part.substr(0, dash), b = part.substr(dash + 1);
         auto number = [](const std::string &s, long long &v) {
             if (s.empty() || s.size() > 18 ||
                 s.find_first_not_of("0123456789") != std::string::npos)
